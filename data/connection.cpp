@@ -1,0 +1,141 @@
+#include "connection.h"
+
+#include "common/error.h"
+#include "text_match.h"
+
+#include <sqlite3.h>
+
+namespace werant::data {
+
+namespace {
+
+const QString databaseKey = QStringLiteral("Database=");
+
+std::string_view argumentText(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {text, size_t(sqlite3_value_bytes(value))};
+}
+
+template <Fold how>
+void foldFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const QByteArray folded = foldText(argumentText(argv[0]), how);
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    char32_t escape = 0;
+    if (argc == 3) {
+        const std::string_view text = argumentText(argv[2]);
+        const QString escapeText = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (escapeText.toUcs4().size() != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        escape = escapeText.toUcs4().front();
+    }
+    // like(pattern, text): SQLite passes the pattern first.
+    sqlite3_result_int(context, likeMatch(argumentText(argv[0]), argumentText(argv[1]), Fold::None, escape));
+}
+
+}  // namespace
+
+Connection::Connection(QString name) : name_(std::move(name)) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::clearParams()
+{
+    close();
+    params_.clear();
+}
+
+void Connection::addParam(const QString& entry)
+{
+    params_.append(entry);
+}
+
+void Connection::setDatabase(const QString& path)
+{
+    clearParams();
+    addParam(QStringLiteral("DriverID=sqlite"));
+    addParam(databaseKey + path);
+}
+
+QString Connection::database() const
+{
+    for (const QString& entry : params_) {
+        if (entry.startsWith(databaseKey))
+            return entry.mid(databaseKey.size());
+    }
+    return {};
+}
+
+void Connection::connect()
+{
+    if (db_ != nullptr)
+        return;
+    const QString path = database();
+    if (path.isEmpty())
+        throw Error(QStringLiteral("%1: no database file is set").arg(name_));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("%1 (%2)").arg(message, path));
+    }
+    db_ = db;
+    exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000;");
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, foldFunction<Fold::Lower>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, foldFunction<Fold::Upper>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+}
+
+void Connection::close()
+{
+    if (db_ == nullptr)
+        return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+sqlite3* Connection::handle() const
+{
+    if (db_ == nullptr)
+        throw Error(QStringLiteral("%1: the connection is not open (%2)").arg(name_, database()));
+    return db_;
+}
+
+void Connection::exec(const char* sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(handle(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message != nullptr ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        fail(text);
+    }
+}
+
+void Connection::fail() const
+{
+    fail(QString::fromUtf8(db_ != nullptr ? sqlite3_errmsg(db_) : "the connection is not open"));
+}
+
+void Connection::fail(const QString& message) const
+{
+    throw Error(QStringLiteral("%1 (%2)").arg(message, database()));
+}
+
+}  // namespace werant::data

@@ -1,0 +1,137 @@
+#include "fdb.h"
+
+#include "common/error.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace werant::data {
+
+namespace {
+
+const QString documentsSql = QStringLiteral("select * from dokumenty");
+
+}  // namespace
+
+Tfdb::Tfdb(QString programFolder, QObject* parent)
+    : QObject(parent),
+      addok(QStringLiteral("addok"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      addekl(QStringLiteral("addekl"), aDConnection3, documentsSql, Query::Mode::Direct, this),
+      adprac(QStringLiteral("adprac"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adid(QStringLiteral("adid"), adConnection2, QStringLiteral("select * from id"), Query::Mode::Direct, this),
+      adauta(QStringLiteral("adauta"), aDConnection4, QStringLiteral("select * from auta"), Query::Mode::Held, this),
+      adac(QStringLiteral("adac"), aDConnection4, QStringLiteral("select * from ac"), Query::Mode::Held, this),
+      adoc(QStringLiteral("adoc"), aDConnection4, QStringLiteral("select * from oc"), Query::Mode::Held, this),
+      adnw(QStringLiteral("adnw"), aDConnection4, QStringLiteral("select * from nw"), Query::Mode::Held, this),
+      adwin(QStringLiteral("adwin"), aDConnection4, QStringLiteral("select * from wineta"), Query::Mode::Held, this),
+      adspoz(QStringLiteral("adspoz"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adkontr(QStringLiteral("adkontr"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adzatr(QStringLiteral("adzatr"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adakta(QStringLiteral("adakta"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adl4(QStringLiteral("adl4"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      adurlopy(QStringLiteral("adurlopy"), adConnection1, documentsSql, Query::Mode::Direct, this),
+      Datadok(QStringLiteral("Datadok"), &addok, this),
+      Datadekl(QStringLiteral("Datadekl"), &addekl, this),
+      Dataauta(QStringLiteral("Dataauta"), &adauta, this),
+      Dataac(QStringLiteral("Dataac"), &adac, this),
+      Dataoc(QStringLiteral("Dataoc"), &adoc, this),
+      Datanw(QStringLiteral("Datanw"), &adnw, this),
+      Datawin(QStringLiteral("Datawin"), &adwin, this),
+      Dataprac(QStringLiteral("Dataprac"), nullptr, this),
+      DataKONTR(QStringLiteral("DataKONTR"), nullptr, this),
+      Datakta(QStringLiteral("Datakta"), nullptr, this),
+      Datazatr(QStringLiteral("Datazatr"), nullptr, this),
+      Dataspoz(QStringLiteral("Dataspoz"), nullptr, this),
+      Datal4(QStringLiteral("Datal4"), nullptr, this),
+      Dataurlopy(QStringLiteral("Dataurlopy"), nullptr, this),
+      Dataid(QStringLiteral("Dataid"), nullptr, this),
+      programFolder_(std::move(programFolder))
+{
+    setObjectName(QStringLiteral("fdb"));
+}
+
+Tfdb::~Tfdb() = default;
+
+QString Tfdb::pathOf(const QString& fileName) const
+{
+    return programFolder_ + QDir::separator() + fileName;
+}
+
+void Tfdb::swapPendingDeclarations()
+{
+    const QString pending = pathOf(QStringLiteral("deklaracje.db.NEW"));
+    if (!QFile::exists(pending))
+        return;
+    const QString target = pathOf(QStringLiteral("deklaracje.db"));
+    // rename(2) replaces the target in one step; QFile::rename would refuse an existing target.
+    if (std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(target).constData()) != 0) {
+        throw Error(QStringLiteral("Nie można zastąpić pliku %1 plikiem %2: %3")
+                        .arg(target, pending, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+}
+
+void Tfdb::connectDocuments(const QString& fileName)
+{
+    adConnection1.setDatabase(pathOf(fileName));
+    adConnection1.connect();
+}
+
+void Tfdb::connectOthers()
+{
+    for (auto [connection, file] : {std::pair{&adConnection2, "selvo.db"}, std::pair{&aDConnection3, "deklaracje.db"},
+                                    std::pair{&aDConnection4, "auta.db"}}) {
+        connection->setDatabase(pathOf(QString::fromLatin1(file)));
+        connection->connect();
+    }
+}
+
+void Tfdb::openStartupQueries()
+{
+    for (Query* query : {&addok, &addekl, &adprac, &adid, &adauta, &adac, &adoc, &adnw, &adwin})
+        query->open();
+}
+
+void Tfdb::seedCounter()
+{
+    if (adid.recordCount() > 0)
+        return;
+    adid.insert();
+    adid.setField(QStringLiteral("id"), 1);
+    adid.save();
+}
+
+qint32 Tfdb::readCounter()
+{
+    adid.first();
+    const QVariant value = adid.field(QStringLiteral("id"));
+    if (value.isNull())
+        throw Error(QStringLiteral("Pole id licznika identyfikatorów jest puste i nie jest liczbą całkowitą"));
+    bool ok = false;
+    const qlonglong number = value.toString().toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą (pole id licznika identyfikatorów)")
+                        .arg(value.toString()));
+    return qint32(number);
+}
+
+void Tfdb::advanceCounter()
+{
+    adid.first();
+    if (!adid.field(QStringLiteral("id")).isNull()) {
+        const qint32 current = readCounter();
+        if (current == std::numeric_limits<qint32>::max())
+            throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(current));
+        adid.edit();
+        adid.setField(QStringLiteral("id"), current + 1);
+        adid.save();
+    }
+    adid.close();
+    adid.open();
+}
+
+}  // namespace werant::data

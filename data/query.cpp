@@ -1,0 +1,638 @@
+#include "query.h"
+
+#include "common/error.h"
+#include "connection.h"
+#include "statement.h"
+#include "text_match.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+#include <unordered_set>
+
+namespace werant::data {
+
+struct Query::Cell {
+    union {
+        qint64 integer;
+        double real;
+        struct {
+            quint32 offset;
+            quint32 size;
+        } text;
+    };
+    int type;
+};
+
+struct Query::Row {
+    qint64 rowid = 0;
+    bool stored = false;  // rowid names a row of the file
+    bool deleted = false;
+    RowState state = RowState::Stored;
+    quint32 firstCell = 0;
+    std::unique_ptr<QVariantList> values;  // set once the row was changed or inserted in memory
+    std::vector<bool> dirty;               // columns still to be written
+};
+
+namespace {
+
+const QRegularExpression& wholeTableSql()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re(^\s*select\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The filter forms the program sets on its catalogues, evaluated over the rows in memory:
+// lower(column) like 'pattern' or upper(column) like ? (with the pattern bound).
+const QRegularExpression& foldedLikeFilter()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^\s*(lower|upper)\s*\(\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*\)\s+like\s+(?:'((?:[^']|'')*)'|(\?))\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QByteArray quoted(const QString& identifier)
+{
+    QString text = identifier;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return '"' + text.toUtf8() + '"';
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+}  // namespace
+
+Query::Query(QString name, Connection& connection, QString sql, Mode mode, QObject* parent)
+    : QObject(parent), name_(std::move(name)), connection_(connection), sql_(std::move(sql)), mode_(mode)
+{
+    setObjectName(name_);
+}
+
+Query::~Query() = default;
+
+QString Query::tableName() const
+{
+    return wholeTableSql().match(sql_).captured(1);
+}
+
+void Query::requireOpen() const
+{
+    if (!open_)
+        throw Error(QStringLiteral("%1: the query is not open").arg(name_));
+}
+
+int Query::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Query::checkedColumn(const QString& column) const
+{
+    requireOpen();
+    const int index = columnIndex(column);
+    if (index < 0)
+        throw Error(QStringLiteral("%1: field '%2' not found").arg(name_, column));
+    return index;
+}
+
+QString Query::declaredType(int column) const
+{
+    return declaredTypes_.value(column);
+}
+
+void Query::beginReset()
+{
+    emit aboutToReset();
+}
+
+void Query::endReset(int current)
+{
+    current_ = current;
+    emit reset();
+    emit currentChanged(current_);
+}
+
+void Query::open()
+{
+    if (open_)
+        return;
+    const QString table = tableName();
+    const QByteArray text = table.isEmpty() ? sql_.toUtf8() : "SELECT rowid, * FROM " + quoted(table);
+    Statement statement(connection_, text);
+    const int skip = table.isEmpty() ? 0 : 1;
+    const int width = statement.columnCount() - skip;
+
+    beginReset();
+    columns_.clear();
+    declaredTypes_.clear();
+    for (int column = 0; column < width; ++column) {
+        columns_.append(statement.columnName(column + skip));
+        declaredTypes_.append(statement.declaredType(column + skip));
+    }
+    cells_.clear();
+    arena_.clear();
+    rows_.clear();
+    sqlite3_stmt* raw = statement.get();
+    try {
+        while (statement.step()) {
+            Row row;
+            row.firstCell = quint32(cells_.size());
+            if (skip != 0) {
+                row.rowid = sqlite3_column_int64(raw, 0);
+                row.stored = true;
+            }
+            for (int column = skip; column < width + skip; ++column) {
+                Cell cell;
+                cell.type = sqlite3_column_type(raw, column);
+                switch (cell.type) {
+                case SQLITE_INTEGER:
+                    cell.integer = sqlite3_column_int64(raw, column);
+                    break;
+                case SQLITE_FLOAT:
+                    cell.real = sqlite3_column_double(raw, column);
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const void* data =
+                        cell.type == SQLITE_TEXT ? sqlite3_column_text(raw, column) : sqlite3_column_blob(raw, column);
+                    const int size = sqlite3_column_bytes(raw, column);
+                    cell.text.offset = quint32(arena_.size());
+                    cell.text.size = quint32(size);
+                    arena_.append(static_cast<const char*>(data), size);
+                    break;
+                }
+                default:
+                    cell.integer = 0;
+                }
+                cells_.push_back(cell);
+            }
+            rows_.push_back(std::move(row));
+        }
+    } catch (...) {
+        columns_.clear();
+        cells_.clear();
+        arena_.clear();
+        rows_.clear();
+        visible_.clear();
+        endReset(-1);
+        throw;
+    }
+    open_ = true;
+    state_ = State::Browse;
+    editRow_ = -1;
+    rebuildVisible();
+    endReset(visible_.empty() ? -1 : 0);
+}
+
+void Query::close()
+{
+    if (!open_)
+        return;
+    beginReset();
+    open_ = false;
+    state_ = State::Browse;
+    editRow_ = -1;
+    columns_.clear();
+    declaredTypes_.clear();
+    cells_.clear();
+    arena_.clear();
+    rows_.clear();
+    visible_.clear();
+    endReset(-1);
+}
+
+QVariant Query::cellValue(const Row& row, int column) const
+{
+    if (row.values)
+        return row.values->at(column);
+    const Cell& cell = cells_[row.firstCell + column];
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        return qlonglong(cell.integer);
+    case SQLITE_FLOAT:
+        return cell.real;
+    case SQLITE_TEXT:
+        return QString::fromUtf8(arena_.constData() + cell.text.offset, cell.text.size);
+    case SQLITE_BLOB:
+        return arena_.mid(cell.text.offset, cell.text.size);
+    default:
+        return {};
+    }
+}
+
+QVariant Query::value(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= columns_.size())
+        return {};
+    const int index = visible_[row];
+    if (index == editRow_)
+        return editValues_.at(column);
+    return cellValue(rows_[index], column);
+}
+
+QVariant Query::field(const QString& column) const
+{
+    const int index = checkedColumn(column);
+    if (state_ != State::Browse)
+        return editValues_.at(index);
+    return value(current_, index);
+}
+
+void Query::setField(const QString& column, const QVariant& value)
+{
+    const int index = checkedColumn(column);
+    if (state_ == State::Browse)
+        throw Error(QStringLiteral("%1: not in insert or edit mode").arg(name_));
+    editValues_[index] = value;
+    editTouched_[index] = true;
+    emit rowChanged(current_);
+}
+
+void Query::setCurrentRow(int row)
+{
+    if (row < -1 || row >= recordCount() || row == current_)
+        return;
+    post();
+    current_ = row;
+    emit currentChanged(current_);
+}
+
+void Query::first()
+{
+    requireOpen();
+    setCurrentRow(recordCount() > 0 ? 0 : -1);
+}
+
+void Query::next()
+{
+    requireOpen();
+    post();
+    if (current_ < recordCount()) {
+        ++current_;
+        emit currentChanged(current_);
+    }
+}
+
+void Query::insert()
+{
+    requireOpen();
+    post();
+    beginReset();
+    Row row;
+    row.state = RowState::Inserted;
+    row.values = std::make_unique<QVariantList>(columns_.size());
+    rows_.push_back(std::move(row));
+    editRow_ = int(rows_.size()) - 1;
+    visible_.push_back(editRow_);
+    editValues_ = QVariantList(columns_.size());
+    editTouched_.assign(size_t(columns_.size()), false);
+    state_ = State::Inserting;
+    endReset(recordCount() - 1);
+}
+
+void Query::edit()
+{
+    requireOpen();
+    if (state_ != State::Browse)
+        return;
+    if (current_ < 0 || current_ >= recordCount())
+        throw Error(QStringLiteral("%1: there is no current row to edit").arg(name_));
+    editRow_ = visible_[current_];
+    editValues_.clear();
+    for (int column = 0; column < columns_.size(); ++column)
+        editValues_.append(cellValue(rows_[editRow_], column));
+    editTouched_.assign(size_t(columns_.size()), false);
+    state_ = State::Editing;
+}
+
+void Query::post()
+{
+    if (state_ == State::Browse)
+        return;
+    Row& row = rows_[editRow_];
+    std::vector<bool> changed(size_t(columns_.size()), false);
+    bool any = false;
+    for (int column = 0; column < columns_.size(); ++column) {
+        changed[column] = state_ == State::Inserting ? bool(editTouched_[column])
+                                                     : editTouched_[column] &&
+                                                           !sameValue(editValues_[column], cellValue(row, column));
+        any = any || changed[column];
+    }
+    if (state_ == State::Editing && !any) {
+        state_ = State::Browse;
+        editRow_ = -1;
+        return;
+    }
+    if (mode_ == Mode::Direct) {
+        // Written first: when the file refuses the row, the typed values stay in the edit buffer.
+        Row written;
+        written.rowid = row.rowid;
+        written.stored = row.stored;
+        written.state = state_ == State::Inserting ? RowState::Inserted : RowState::Modified;
+        written.values = std::make_unique<QVariantList>(editValues_);
+        written.dirty = changed;
+        writeRow(written);
+        row.rowid = written.rowid;
+        row.stored = true;
+        row.state = RowState::Stored;
+        row.values = std::move(written.values);
+        row.dirty.clear();
+        reloadRow(row);
+    } else {
+        if (!row.values)
+            row.values = std::make_unique<QVariantList>();
+        *row.values = editValues_;
+        if (row.dirty.empty())
+            row.dirty.assign(size_t(columns_.size()), false);
+        for (size_t column = 0; column < changed.size(); ++column)
+            row.dirty[column] = row.dirty[column] || changed[column];
+        if (row.state == RowState::Stored)
+            row.state = RowState::Modified;
+    }
+    state_ = State::Browse;
+    editRow_ = -1;
+    emit rowChanged(current_);
+}
+
+void Query::cancel()
+{
+    if (state_ == State::Browse)
+        return;
+    if (state_ == State::Inserting) {
+        beginReset();
+        rows_.erase(rows_.begin() + editRow_);
+        visible_.erase(std::find(visible_.begin(), visible_.end(), editRow_));
+        state_ = State::Browse;
+        editRow_ = -1;
+        endReset(std::min(current_, recordCount() - 1));
+        return;
+    }
+    state_ = State::Browse;
+    editRow_ = -1;
+    emit rowChanged(current_);
+}
+
+void Query::remove()
+{
+    requireOpen();
+    if (state_ == State::Inserting) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (current_ < 0 || current_ >= recordCount())
+        throw Error(QStringLiteral("%1: there is no current row to delete").arg(name_));
+    Row& row = rows_[visible_[current_]];
+    if (mode_ == Mode::Direct && row.stored) {
+        deleteStored(row.rowid);
+        row.stored = false;
+    }
+    if (row.state == RowState::Inserted)
+        row.stored = false;
+    beginReset();
+    row.deleted = true;
+    visible_.erase(visible_.begin() + current_);
+    endReset(std::min(current_, recordCount() - 1));
+}
+
+bool Query::hasPendingChanges() const
+{
+    if (state_ != State::Browse)
+        return true;
+    for (const Row& row : rows_) {
+        if (row.deleted ? row.stored : row.state != RowState::Stored)
+            return true;
+    }
+    return false;
+}
+
+void Query::save()
+{
+    requireOpen();
+    post();
+    if (mode_ == Mode::Direct || !hasPendingChanges())
+        return;
+    std::vector<std::pair<size_t, qint64>> inserted;
+    connection_.exec("BEGIN");
+    try {
+        for (const Row& row : rows_) {
+            if (row.deleted && row.stored)
+                deleteStored(row.rowid);
+        }
+        for (size_t index = 0; index < rows_.size(); ++index) {
+            Row& row = rows_[index];
+            if (row.deleted || row.state == RowState::Stored)
+                continue;
+            const qint64 before = row.rowid;
+            const bool wasStored = row.stored;
+            writeRow(row);
+            if (!wasStored)
+                inserted.emplace_back(index, row.rowid);
+            row.rowid = before;
+            row.stored = wasStored;
+        }
+        connection_.exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    for (const auto& [index, rowid] : inserted) {
+        rows_[index].rowid = rowid;
+        rows_[index].stored = true;
+    }
+    for (Row& row : rows_) {
+        if (row.deleted) {
+            row.stored = false;
+        } else if (row.state != RowState::Stored) {
+            row.state = RowState::Stored;
+            row.dirty.clear();
+            reloadRow(row);
+        }
+    }
+    emit reset();
+}
+
+void Query::writeRow(Row& row)
+{
+    const QString table = tableName();
+    if (table.isEmpty())
+        throw Error(QStringLiteral("%1: rows of \"%2\" cannot be written").arg(name_, sql_));
+    QList<int> columns;
+    for (int column = 0; column < columns_.size(); ++column) {
+        if (column < int(row.dirty.size()) && row.dirty[column])
+            columns.append(column);
+    }
+    QByteArray sql;
+    if (!row.stored) {
+        if (columns.isEmpty()) {
+            sql = "INSERT INTO " + quoted(table) + " DEFAULT VALUES";
+        } else {
+            QByteArrayList names, marks;
+            for (int column : columns) {
+                names.append(quoted(columns_[column]));
+                marks.append("?");
+            }
+            sql = "INSERT INTO " + quoted(table) + " (" + names.join(',') + ") VALUES (" + marks.join(',') + ")";
+        }
+    } else {
+        if (columns.isEmpty())
+            return;
+        QByteArrayList sets;
+        for (int column : columns)
+            sets.append(quoted(columns_[column]) + "=?");
+        sql = "UPDATE " + quoted(table) + " SET " + sets.join(',') + " WHERE rowid=?";
+    }
+    Statement statement(connection_, sql);
+    int mark = 1;
+    for (int column : columns)
+        statement.bind(mark++, row.values->at(column));
+    if (row.stored)
+        statement.bind(mark, row.rowid);
+    statement.step();
+    if (!row.stored) {
+        row.rowid = sqlite3_last_insert_rowid(connection_.handle());
+        row.stored = true;
+    }
+}
+
+void Query::deleteStored(qint64 rowid)
+{
+    Statement statement(connection_, "DELETE FROM " + quoted(tableName()) + " WHERE rowid=?");
+    statement.bind(1, rowid);
+    statement.step();
+}
+
+void Query::reloadRow(Row& row)
+{
+    // Reads back what the file holds, defaults and conversions of its column types included.
+    Statement statement(connection_, "SELECT * FROM " + quoted(tableName()) + " WHERE rowid=?");
+    statement.bind(1, row.rowid);
+    if (!statement.step())
+        return;
+    auto values = std::make_unique<QVariantList>();
+    for (int column = 0; column < columns_.size(); ++column)
+        values->append(statement.value(column));
+    row.values = std::move(values);
+}
+
+void Query::setFilter(const QString& text, const QVariantList& parameters)
+{
+    filterText_ = text;
+    filterParameters_ = parameters;
+    if (filtered_ && open_) {
+        beginReset();
+        rebuildVisible();
+        endReset(visible_.empty() ? -1 : 0);
+    }
+}
+
+void Query::setFiltered(bool on)
+{
+    filtered_ = on;
+    if (open_) {
+        post();
+        beginReset();
+        rebuildVisible();
+        endReset(visible_.empty() ? -1 : 0);
+    }
+}
+
+void Query::rebuildVisible()
+{
+    visible_.clear();
+    const bool filtering = filtered_ && !filterText_.trimmed().isEmpty();
+    const std::vector<bool> pass = filtering ? evaluateFilter() : std::vector<bool>();
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        if (!rows_[index].deleted && (!filtering || pass[index]))
+            visible_.push_back(int(index));
+    }
+}
+
+bool Query::matchesInMemory(const Row& row) const
+{
+    // One row given as a sub-select of bound values, so any WHERE text sees the same columns.
+    QByteArrayList selected;
+    for (const QString& column : columns_)
+        selected.append("? AS " + quoted(column));
+    Statement statement(connection_, "SELECT 1 FROM (SELECT " + selected.join(',') + ") WHERE (" +
+                                         filterText_.toUtf8() + ")");
+    int mark = 1;
+    for (int column = 0; column < columns_.size(); ++column)
+        statement.bind(mark++, cellValue(row, column));
+    for (const QVariant& parameter : filterParameters_)
+        statement.bind(mark++, parameter);
+    return statement.step();
+}
+
+std::vector<bool> Query::evaluateFilter() const
+{
+    std::vector<bool> pass(rows_.size(), false);
+    const QRegularExpressionMatch form = foldedLikeFilter().match(filterText_);
+    const int column = form.hasMatch() ? columnIndex(form.captured(2)) : -1;
+    if (column >= 0 && (form.captured(4).isEmpty() || filterParameters_.size() == 1)) {
+        const QVariant patternValue = form.captured(4).isEmpty()
+                                          ? QVariant(form.captured(3).replace(QLatin1String("''"), QLatin1String("'")))
+                                          : filterParameters_.front();
+        if (patternValue.isNull())
+            return pass;
+        const QByteArray pattern = patternValue.toString().toUtf8();
+        const std::string_view patternView(pattern.constData(), size_t(pattern.size()));
+        const Fold fold = form.captured(1).compare(QLatin1String("lower"), Qt::CaseInsensitive) == 0 ? Fold::Lower
+                                                                                                   : Fold::Upper;
+        for (size_t index = 0; index < rows_.size(); ++index) {
+            const Row& row = rows_[index];
+            if (row.deleted)
+                continue;
+            if (!row.values) {
+                const Cell& cell = cells_[row.firstCell + column];
+                if (cell.type == SQLITE_TEXT) {
+                    pass[index] = likeMatch(patternView,
+                                            std::string_view(arena_.constData() + cell.text.offset, cell.text.size),
+                                            fold);
+                    continue;
+                }
+                if (cell.type == SQLITE_NULL)
+                    continue;
+            }
+            const QVariant value = cellValue(row, column);
+            if (value.isNull())
+                continue;
+            const QByteArray text = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                           : value.toString().toUtf8();
+            pass[index] = likeMatch(patternView, std::string_view(text.constData(), size_t(text.size())), fold);
+        }
+        return pass;
+    }
+
+    const QString table = tableName();
+    std::unordered_set<qint64> matching;
+    if (!table.isEmpty()) {
+        Statement statement(connection_,
+                            "SELECT rowid FROM " + quoted(table) + " WHERE (" + filterText_.toUtf8() + ")");
+        int mark = 1;
+        for (const QVariant& parameter : filterParameters_)
+            statement.bind(mark++, parameter);
+        while (statement.step())
+            matching.insert(sqlite3_column_int64(statement.get(), 0));
+    }
+    for (size_t index = 0; index < rows_.size(); ++index) {
+        const Row& row = rows_[index];
+        if (row.deleted)
+            continue;
+        pass[index] = (row.values || table.isEmpty()) ? matchesInMemory(row) : matching.count(row.rowid) > 0;
+    }
+    return pass;
+}
+
+}  // namespace werant::data

@@ -1,0 +1,129 @@
+// A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
+// memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
+// or when the owner saves (held changes).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace werant::data {
+
+class Connection;
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Direct, Held };
+    enum class State { Browse, Inserting, Editing };
+
+    Query(QString name, Connection& connection, QString sql, Mode mode, QObject* parent = nullptr);
+    ~Query() override;
+    Q_DISABLE_COPY_MOVE(Query)
+
+    const QString& name() const { return name_; }
+    const QString& sql() const { return sql_; }
+    Mode mode() const { return mode_; }
+    Connection& connection() const { return connection_; }
+
+    // Runs the SQL text; the first visible row becomes current. Throws with SQLite's message.
+    void open();
+    // Drops the rows and every held change.
+    void close();
+    bool isOpen() const { return open_; }
+
+    const QStringList& columns() const { return columns_; }
+    // Index of the column, matched regardless of case; -1 when there is none.
+    int columnIndex(const QString& name) const;
+    // The declared SQL type of a column, such as "VARCHAR(20)"; empty when the table declares none.
+    QString declaredType(int column) const;
+
+    // Visible rows: those that pass the filter and are not deleted.
+    int recordCount() const { return int(visible_.size()); }
+    int currentRow() const { return current_; }
+    void setCurrentRow(int row);
+    void first();
+    void next();
+    bool eof() const { return current_ < 0 || current_ >= recordCount(); }
+    QVariant value(int row, int column) const;
+    // A column of the current row (or of the row being inserted or edited); throws for an unknown column.
+    QVariant field(const QString& column) const;
+    // Sets a column of the row being inserted or edited.
+    void setField(const QString& column, const QVariant& value);
+
+    State state() const { return state_; }
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    // Removes the current row: written at once in direct mode, held otherwise.
+    void remove();
+    // Posts a pending insert or edit, then writes every held change in one transaction. A change the
+    // database refuses is reported with its reason; nothing is written then and every change stays held.
+    void save();
+    bool hasPendingChanges() const;
+
+    // A condition in SQL WHERE syntax over one row; `parameters` are bound to its `?` marks, so text
+    // from a user or a file never becomes SQL. Takes effect while the filter is switched on.
+    void setFilter(const QString& text, const QVariantList& parameters = {});
+    const QString& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowChanged(int row);
+    void currentChanged(int row);
+
+private:
+    struct Cell;
+    struct Row;
+    enum class RowState { Stored, Inserted, Modified };
+
+    void requireOpen() const;
+    int checkedColumn(const QString& column) const;
+    QString tableName() const;
+    QVariant cellValue(const Row& row, int column) const;
+    void rebuildVisible();
+    bool matchesInMemory(const Row& row) const;
+    std::vector<bool> evaluateFilter() const;
+    void writeRow(Row& row);
+    void deleteStored(qint64 rowid);
+    void reloadRow(Row& row);
+    void beginReset();
+    void endReset(int current);
+
+    QString name_;
+    Connection& connection_;
+    QString sql_;
+    Mode mode_;
+
+    bool open_ = false;
+    QStringList columns_;
+    QStringList declaredTypes_;
+    std::vector<Cell> cells_;
+    QByteArray arena_;
+    std::vector<Row> rows_;
+    std::vector<int> visible_;
+    std::vector<qint64> heldDeletes_;
+    int current_ = -1;
+
+    State state_ = State::Browse;
+    int editRow_ = -1;  // index into rows_ of the row being inserted or edited
+    QVariantList editValues_;
+    std::vector<bool> editTouched_;
+
+    QString filterText_;
+    QVariantList filterParameters_;
+    bool filtered_ = false;
+};
+
+}  // namespace werant::data

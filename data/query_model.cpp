@@ -1,0 +1,59 @@
+#include "query_model.h"
+
+#include "data_source.h"
+#include "query.h"
+
+namespace werant::data {
+
+QueryModel::QueryModel(DataSource& source, QList<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), query_(source.query()), columns_(std::move(columns))
+{
+    if (!query_)
+        return;
+    connect(query_, &Query::aboutToReset, this, &QueryModel::beginResetModel);
+    connect(query_, &Query::reset, this, &QueryModel::endResetModel);
+    connect(query_, &Query::rowChanged, this, [this](int row) {
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+Query* QueryModel::query() const
+{
+    return query_;
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !query_ ? 0 : query_->recordCount();
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+int QueryModel::queryColumn(int column) const
+{
+    return query_ ? query_->columnIndex(columns_.value(column).field) : -1;
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+        return {};
+    return query_->value(index.row(), queryColumn(index.column()));
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columns_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Column& column = columns_[section];
+    if (!column.title.isEmpty())
+        return column.title;
+    const int index = queryColumn(section);
+    return index >= 0 ? query_->columns().at(index) : column.field;
+}
+
+}  // namespace werant::data

@@ -1,0 +1,331 @@
+// Connections, queries and filters on real SQLite files.
+#include "common/error.h"
+#include "data/connection.h"
+#include "data/query.h"
+#include "data/text_match.h"
+#include "support/sqlite_fixture.h"
+#include "support/test_main.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+using namespace werant;
+using namespace werant::data;
+
+namespace {
+
+QStringList names(Query& query, const QString& column = QStringLiteral("nazwa"))
+{
+    QStringList result;
+    const int index = query.columnIndex(column);
+    for (int row = 0; row < query.recordCount(); ++row) {
+        const QVariant value = query.value(row, index);
+        result.append(value.isNull() ? QStringLiteral("<null>") : value.toString());
+    }
+    return result;
+}
+
+}  // namespace
+
+class QueryTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString path;
+
+private slots:
+    void init()
+    {
+        path = dir.filePath(QStringLiteral("test-%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+    }
+
+    void likeMatchFollowsSqlRules_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fold");
+        QTest::addColumn<bool>("expected");
+        const int none = int(Fold::None), lower = int(Fold::Lower), upper = int(Fold::Upper);
+        QTest::newRow("contains") << "%umowy%" << "Kadry\\Umowy zlecenia\\" << lower << true;
+        QTest::newRow("case-sensitive without fold") << "%umowy%" << "Kadry\\Umowy\\" << none << false;
+        QTest::newRow("polish capitals folded") << "%świadectwa%" << "Kadry\\ŚWIADECTWA\\" << lower << true;
+        QTest::newRow("every polish capital") << "ąćęłńóśźż" << "ĄĆĘŁŃÓŚŹŻ" << lower << true;
+        QTest::newRow("upper fold") << "CIT%" << "cit-8\\" << upper << true;
+        QTest::newRow("prefix only") << "PIT%" << "VAT\\PIT\\" << upper << false;
+        QTest::newRow("underscore is one character") << "a_c" << "aąc" << none << true;
+        QTest::newRow("underscore needs a character") << "a_c" << "ac" << none << false;
+        QTest::newRow("percent matches empty") << "%%" << "" << none << true;
+        QTest::newRow("backtracking") << "%ab%abc%" << "xxabyyababcz" << none << true;
+        QTest::newRow("apostrophe is a letter") << "%o'neil%" << "O'Neil" << lower << true;
+        QTest::newRow("trailing text must match") << "%doc" << "a.docx" << none << false;
+        QTest::newRow("empty pattern") << "" << "x" << none << false;
+    }
+    void likeMatchFollowsSqlRules()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(int, fold);
+        QFETCH(bool, expected);
+        const QByteArray p = pattern.toUtf8(), t = text.toUtf8();
+        QCOMPARE(likeMatch({p.constData(), size_t(p.size())}, {t.constData(), size_t(t.size())}, Fold(fold)),
+                 expected);
+    }
+
+    void connectionUsesExactParametersAndSettings()
+    {
+        Connection connection(QStringLiteral("adConnection1"));
+        connection.setDatabase(path);
+        QCOMPARE(connection.params(), QStringList({QStringLiteral("DriverID=sqlite"), QStringLiteral("Database=") + path}));
+        QVERIFY(!QFile::exists(path));
+        connection.connect();
+        QVERIFY(QFile::exists(path));
+        const auto pragma = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(connection.handle(), sql, -1, &statement, nullptr);
+            sqlite3_step(statement);
+            const QString value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            sqlite3_finalize(statement);
+            return value;
+        };
+        QCOMPARE(pragma("PRAGMA locking_mode"), QStringLiteral("exclusive"));
+        QCOMPARE(pragma("PRAGMA synchronous"), QStringLiteral("0"));
+        QCOMPARE(pragma("PRAGMA cache_size"), QStringLiteral("10000"));
+        QCOMPARE(pragma("SELECT lower('ŻÓŁĆ ABC') || upper('ąę')"), QStringLiteral("żółć abcĄĘ"));
+        QCOMPARE(pragma("SELECT 'ABC' like 'abc'"), QStringLiteral("0"));
+        connection.clearParams();
+        QVERIFY(!connection.connected());
+    }
+
+    void badFilesGiveSqliteMessageWithFileName_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file: created empty") << "missing" << "select * from dokumenty"
+                                                     << "no such table: dokumenty";
+        QTest::newRow("missing column") << "table" << "select brak from dokumenty" << "no such column: brak";
+        QTest::newRow("not a database") << "garbage" << "select * from dokumenty" << "file is not a database";
+        QTest::newRow("a directory") << "directory" << "select * from dokumenty" << "unable to open database file";
+    }
+    void badFilesGiveSqliteMessageWithFileName()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        if (setup == QLatin1String("table"))
+            test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)")});
+        if (setup == QLatin1String("garbage")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        if (setup == QLatin1String("directory"))
+            QVERIFY(QDir().mkpath(path));
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        try {
+            connection.connect();
+            Query query(QStringLiteral("q"), connection, sql, Query::Mode::Direct);
+            query.open();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+        if (setup == QLatin1String("missing"))
+            QVERIFY(QFile::exists(path));
+    }
+
+    void filtersFoldPolishLettersAndBindUserText_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QVariantList>("parameters");
+        QTest::addColumn<QStringList>("expected");
+        const auto list = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(',')); };
+        QTest::newRow("category in any case") << "LOWER(patch) like ?" << QVariantList{QStringLiteral("%umowy%")}
+                                              << list("umowa.doc,zlecenie.doc");
+        QTest::newRow("polish capitals") << "LOWER(patch) like ?" << QVariantList{QStringLiteral("%świadectwa%")}
+                                         << list("ŚWIADECTWO.DOC,świadectwo.doc");
+        QTest::newRow("percent in user text") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%a%c%")}
+                                              << list("umowa.doc,ŚWIADECTWO.DOC,świadectwo.doc");
+        QTest::newRow("underscore in user text") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%o_b%")}
+                                                 << list("O'Brien.doc");
+        QTest::newRow("apostrophe") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%o'b%")}
+                                    << list("O'Brien.doc");
+        QTest::newRow("empty phrase hides only null names")
+            << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%%")}
+            << list("umowa.doc,zlecenie.doc,O'Brien.doc,,ŚWIADECTWO.DOC,świadectwo.doc,cit.pdf");
+        QTest::newRow("literal declaration kind") << "upper(patch) like 'CIT%'" << QVariantList{} << list("cit.pdf");
+        QTest::newRow("literal with doubled apostrophe")
+            << "lower(nazwa) like '%o''b%'" << QVariantList{} << list("O'Brien.doc");
+        QTest::newRow("other forms through SQLite") << "id = 3" << QVariantList{} << list("O'Brien.doc");
+        QTest::newRow("combined condition")
+            << "lower(patch) like '%kadry%' and id > 1" << QVariantList{} << list("zlecenie.doc,ŚWIADECTWO.DOC,świadectwo.doc");
+    }
+    void filtersFoldPolishLettersAndBindUserText()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QVariantList, parameters);
+        QFETCH(QStringList, expected);
+        test::execSql(path, {QStringLiteral("create table dokumenty (id integer, nazwa text, patch text)"),
+                             QString::fromUtf8("insert into dokumenty values (1, 'umowa.doc', 'Umowy\\'), "
+                                               "(2, 'zlecenie.doc', 'Kadry\\Umowy zlecenia\\'), "
+                                               "(3, 'O''Brien.doc', 'Inne\\'), (4, NULL, 'Inne\\'), "
+                                               "(5, '', 'Inne\\'), (6, 'ŚWIADECTWO.DOC', 'Kadry\\ŚWIADECTWA\\'), "
+                                               "(7, 'świadectwo.doc', 'kadry\\świadectwa\\'), (8, 'cit.pdf', 'cit-8\\')")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        query.open();
+        QCOMPARE(query.recordCount(), 8);
+        query.setFiltered(false);
+        query.setFilter(filter, parameters);
+        QCOMPARE(query.recordCount(), 8);  // no effect while the switch is off
+        query.setFiltered(true);
+        QCOMPARE(names(query), expected);
+        QCOMPARE(query.currentRow(), expected.isEmpty() ? -1 : 0);
+        query.setFiltered(false);
+        QCOMPARE(query.recordCount(), 8);
+    }
+
+    void heldChangesWaitForSaveDirectOnesDoNot()
+    {
+        test::execSql(path, {QStringLiteral("create table auta (id integer, NRREJ varchar(10))"),
+                             QStringLiteral("insert into auta values (1, 'WA 1'), (2, 'WA 2')")});
+        const QString sql = QStringLiteral("select NRREJ from auta order by id");
+        {
+            Connection connection(QStringLiteral("c"));
+            connection.setDatabase(path);
+            connection.connect();
+            Query held(QStringLiteral("adauta"), connection, QStringLiteral("select * from auta"), Query::Mode::Held);
+            held.open();
+            QCOMPARE(held.declaredType(1), QStringLiteral("varchar(10)"));
+            held.insert();
+            held.setField(QStringLiteral("ID"), 3);
+            held.setField(QStringLiteral("nrrej"), QStringLiteral("WA 3"));
+            held.post();
+            held.first();
+            held.remove();  // Ctrl+Delete: held until saved
+            QCOMPARE(held.recordCount(), 2);
+            QVERIFY(held.hasPendingChanges());
+            connection.close();
+            QCOMPARE(test::selectRows(path, sql), QStringList({QStringLiteral("WA 1"), QStringLiteral("WA 2")}));
+        }
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query held(QStringLiteral("adauta"), connection, QStringLiteral("select * from auta"), Query::Mode::Held);
+        held.open();
+        held.insert();
+        held.setField(QStringLiteral("id"), 3);
+        held.setField(QStringLiteral("NRREJ"), QStringLiteral("WA 3"));
+        held.cancel();
+        QCOMPARE(held.recordCount(), 2);
+        held.first();
+        held.edit();
+        held.setField(QStringLiteral("NRREJ"), QStringLiteral("WA 1x"));
+        held.save();
+        held.setCurrentRow(1);
+        held.remove();
+        held.save();
+        Query direct(QStringLiteral("adid"), connection, QStringLiteral("select * from auta"), Query::Mode::Direct);
+        direct.open();
+        direct.insert();
+        direct.setField(QStringLiteral("id"), 9);
+        direct.setField(QStringLiteral("NRREJ"), QStringLiteral("WA 9"));
+        direct.post();
+        connection.close();
+        QCOMPARE(test::selectRows(path, sql), QStringList({QStringLiteral("WA 1x"), QStringLiteral("WA 9")}));
+    }
+
+    void refusedSaveKeepsEveryHeldChange()
+    {
+        test::execSql(path, {QStringLiteral("create table auta (id integer, ROKPR integer check (ROKPR > 1900))"),
+                             QStringLiteral("insert into auta values (1, 2001)")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query held(QStringLiteral("adauta"), connection, QStringLiteral("select * from auta"), Query::Mode::Held);
+        held.open();
+        held.first();
+        held.remove();
+        held.insert();
+        held.setField(QStringLiteral("id"), 2);
+        held.setField(QStringLiteral("ROKPR"), 1800);
+        try {
+            held.save();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(QLatin1String("CHECK constraint failed")), qPrintable(error.message()));
+        }
+        QVERIFY(held.hasPendingChanges());
+        QCOMPARE(held.field(QStringLiteral("ROKPR")).toInt(), 1800);
+        QCOMPARE(test::selectRows(path, QStringLiteral("select * from auta")), QStringList({QStringLiteral("1|2001")}));
+        held.edit();
+        held.setField(QStringLiteral("ROKPR"), 2020);
+        held.save();
+        QVERIFY(!held.hasPendingChanges());
+        connection.close();
+        QCOMPARE(test::selectRows(path, QStringLiteral("select * from auta")), QStringList({QStringLiteral("2|2020")}));
+    }
+
+    void directPostRefusedKeepsTypedValues()
+    {
+        test::execSql(path, {QStringLiteral("create table id (id integer not null)")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("adid"), connection, QStringLiteral("select * from id"), Query::Mode::Direct);
+        query.open();
+        query.insert();
+        query.setField(QStringLiteral("id"), QVariant());
+        QVERIFY_THROWS_EXCEPTION(Error, query.post());
+        QCOMPARE(query.state(), Query::State::Inserting);
+        query.setField(QStringLiteral("id"), 5);
+        query.post();
+        QCOMPARE(query.field(QStringLiteral("id")).toInt(), 5);
+    }
+
+    void exclusiveLockingKeepsOtherWritersOut()
+    {
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        query.open();
+        try {
+            test::execSql(path, {QStringLiteral("insert into dokumenty values ('a', 'b')")});
+            QFAIL("another connection could write");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("locked")), error.what());
+        }
+    }
+
+    void lockedDatabaseGivesClearError()
+    {
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)")});
+        Connection holder(QStringLiteral("holder"));
+        holder.setDatabase(path);
+        holder.connect();
+        holder.exec("BEGIN EXCLUSIVE");
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        try {
+            connection.connect();
+            query.open();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(QLatin1String("database is locked")), qPrintable(error.message()));
+        }
+        QVERIFY(!query.isOpen());
+    }
+};
+
+WERANT_TEST_MAIN(QueryTest, QCoreApplication)
+#include "tst_query.moc"

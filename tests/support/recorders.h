@@ -1,0 +1,41 @@
+// Stand-ins for the desktop in tests: a shell that records what it was asked to open or start, and
+// message boxes that record their text and answer at once.
+#pragma once
+
+#include "platform/message_box.h"
+#include "platform/shell.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+namespace werant::test {
+
+class ShellRecorder : public platform::Shell {
+public:
+    ShellRecorder() { platform::Shell::setInstance(this); }
+    ~ShellRecorder() override { platform::Shell::setInstance(nullptr); }
+
+    void open(const QUrl& target) override { opened.append(target); }
+    void start(const QString& program) override { started.append(program); }
+
+    QList<QUrl> opened;
+    QStringList started;
+};
+
+class MessageRecorder {
+public:
+    explicit MessageRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer(answer)
+    {
+        platform::MessageBox::setHandler([this](const QString& text) {
+            messages.append(text);
+            return this->answer;
+        });
+    }
+    ~MessageRecorder() { platform::MessageBox::setHandler({}); }
+
+    QMessageBox::StandardButton answer;
+    QStringList messages;
+};
+
+}  // namespace werant::test

@@ -1,0 +1,61 @@
+#include "sqlite_fixture.h"
+
+#include <QTest>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace werant::test {
+
+namespace {
+
+sqlite3* openFile(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return db;
+}
+
+}  // namespace
+
+void execSql(const QString& path, const QStringList& statements)
+{
+    sqlite3* db = openFile(path);
+    for (const QString& statement : statements) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message != nullptr ? message : "?";
+            sqlite3_free(message);
+            sqlite3_close(db);
+            throw std::runtime_error(text + " in " + statement.toStdString());
+        }
+    }
+    sqlite3_close(db);
+}
+
+QStringList selectRows(const QString& path, const QString& sql)
+{
+    sqlite3* db = openFile(path);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        const std::string text = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        throw std::runtime_error(text);
+    }
+    QStringList rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList columns;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            columns.append(sqlite3_column_type(statement, column) == SQLITE_NULL
+                               ? QStringLiteral("<null>")
+                               : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))));
+        }
+        rows.append(columns.join(QLatin1Char('|')));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+}  // namespace werant::test
