@@ -1,0 +1,35 @@
+// Every window of the program, created once in a fixed order and kept until the program ends:
+// the main window first, so it is the application's main window, then the data module, then the dialogs.
+#pragma once
+
+#include "data/fdb.h"
+#include "documents/tinstr.h"
+#include "documents/tszukdok.h"
+#include "fleet/tdauta.h"
+#include "ui/main/tgl.h"
+
+#include <QDialog>
+#include <QString>
+
+namespace werant {
+
+class Program {
+public:
+    Program(const QString& programFolder, const QString& buildTitle);
+    Q_DISABLE_COPY_MOVE(Program)
+
+    ui::Tgl gl;
+    data::Tfdb fdb;
+    QDialog dprac;
+    QDialog dkontr;
+    documents::Tinstr instr;
+    documents::Tszukdok szukdok;
+    QDialog akta;
+    fleet::Tdauta dauta;
+    QDialog spozn;
+    QDialog l44;
+    QDialog urlopy1;
+    QDialog zatrud;
+};
+
+}  // namespace werant

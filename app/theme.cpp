@@ -1,0 +1,21 @@
+#include "theme.h"
+
+#include "common/error.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStyleFactory>
+
+namespace werant {
+
+void applyTheme(QApplication& application, const QString& name)
+{
+    QFile sheet(QStringLiteral(":/theme/%1.qss").arg(name.toLower()));
+    if (!sheet.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Nie można zastosować motywu „%1”: %2").arg(name, sheet.errorString()));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    application.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}
+
+}  // namespace werant

@@ -1,0 +1,16 @@
+// Narrowing a catalogue query to the rows whose column contains a phrase, whatever the case.
+#pragma once
+
+#include <QString>
+
+namespace werant::data {
+class Query;
+}
+
+namespace werant::documents {
+
+// Replaces the query's filter by "LOWER(<column>) like ?" bound to the folded phrase between two
+// "%": the phrase never becomes SQL, so an apostrophe is a letter while "%" and "_" stay wildcards.
+void filterContaining(data::Query& query, const QString& column, const QString& phrase);
+
+}  // namespace werant::documents

@@ -1,0 +1,24 @@
+// Where a catalogue row's document lives: its folder and copy under the downloads folder and its
+// address on the document server. Rows come from a database file, so a row that would place its
+// copy outside the downloads folder is refused.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace werant::documents {
+
+struct RetrievalTarget {
+    QString localFolder;  // downloads folder + `patch`, with "/" separators
+    QString localCopy;    // localFolder + `nazwa`
+    QString address;      // server + base path + `patch` with "/" for "\" + `nazwa`, as formed
+    QUrl url;             // the address with its path percent-encoded as HTTP needs
+
+    // `downloadsFolder` is the folder copies are kept in ("<program folder>/Pobrane" or its
+    // "e-deklaracje"); `server` is scheme and host. Throws when `nazwa` is no plain file name or
+    // `patch` climbs out of the downloads folder (a ".." step, an absolute path, a drive letter).
+    static RetrievalTarget form(const QString& downloadsFolder, const QString& server, const QString& basePath,
+                                const QString& patch, const QString& nazwa);
+};
+
+}  // namespace werant::documents

@@ -1,0 +1,69 @@
+// The vehicle window "Samochody": every recorded detail of the vehicle being added or edited in `adauta`.
+#pragma once
+
+#include "fleet/vehicle_fields.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace werant::data {
+class Tfdb;
+}
+
+namespace werant::fleet {
+
+class Tdauta : public QDialog {
+    Q_OBJECT
+public:
+    // `dodajid` advances the record identifier counter after every save.
+    Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Tdauta)
+
+    // Throws when `auta` lacks a column the window edits, so no row is started that could not be shown.
+    void checkColumns() const;
+    // Loads the row of `adauta` being inserted or edited into the fields and shows the window modally.
+    int showRecord();
+
+    void AdvGlowButton25Click();  // "Ok"
+    void AdvGlowButton26Click();  // "Anuluj"
+
+    // Escape and the system's close both mean "Anuluj": the row must not stay half added.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Binding {
+        const VehicleField* field;
+        QLineEdit* line = nullptr;
+        QDateEdit* date = nullptr;
+        QPlainTextEdit* memo = nullptr;
+        QString loaded;  // the text shown when the window opened, to write back only what was changed
+    };
+
+    QWidget* makeEditor(Binding& binding);
+    QString currentText(const Binding& binding) const;
+    void loadFields();
+    void writeFields();
+
+    data::Tfdb& fdb_;
+    std::function<void()> dodajid_;
+    QTabWidget* pages_;
+    QLineEdit* typ_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+    std::vector<Binding> bindings_;
+    // Set while a save the file refused leaves the row's changes held in the query.
+    bool refused_ = false;
+};
+
+}  // namespace werant::fleet

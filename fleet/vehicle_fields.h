@@ -1,0 +1,43 @@
+// The vehicle window's fields as data: which column of `auta` each edits, on which page and in which
+// group it sits, and the conversions between a column's stored value and what its field shows.
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace werant::fleet {
+
+struct VehicleField {
+    enum class Kind { Line, Date, Memo };
+
+    QString column;  // column of `auta`
+    QString page;
+    QString group;  // empty on a page that is one field
+    QString label;
+    Kind kind = Kind::Line;
+};
+
+// Every bound field, page by page and group by group, top to bottom.
+const QList<VehicleField>& vehicleFields();
+
+// The columns of `auta` that the vehicle window needs but `columns` lacks (compared regardless of case).
+QStringList missingVehicleColumns(const QStringList& columns);
+
+// The most characters a text column takes, from its declared type ("VARCHAR(20)" gives 20); 0 when the
+// type declares no length or is no text type (NUMERIC(10,2) limits no characters).
+int declaredTextLength(const QString& declaredType);
+
+// How a stored value shows in a one-line or multi-line field: null shows as nothing.
+QString displayText(const QVariant& value);
+// What a field's text writes back: no text is no value.
+QVariant storedText(const QString& text);
+
+// The day a stored registration date names: a date, or text that starts with "yyyy-MM-dd" (as written
+// with or without a time). Anything else is no date.
+QDate storedDate(const QVariant& value);
+// What a chosen day writes back; an invalid date is no value.
+QVariant dateValue(const QDate& date);
+
+}  // namespace werant::fleet

@@ -1,0 +1,247 @@
+#include "ribbon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace werant::ui {
+
+namespace {
+
+QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName, QStyle::StandardPixmap icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("RibbonGroup"));
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    buttons_ = new QHBoxLayout;
+    buttons_->setSpacing(2);
+    layout->addLayout(buttons_, 1);
+    caption_ = new QLabel(caption, this);
+    caption_->setObjectName(QStringLiteral("RibbonGroupCaption"));
+    caption_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(caption_);
+}
+
+QToolButton* RibbonGroup::addButton(const QString& name, const QString& caption, const QIcon& icon)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setAccessibleName(caption.isEmpty() ? name : caption);
+    button->setIcon(icon);
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    buttons_->addWidget(button);
+    return button;
+}
+
+QString RibbonGroup::caption() const
+{
+    return caption_->text();
+}
+
+RibbonPage::RibbonPage(const QString& name, const QString& caption, QWidget* parent)
+    : QWidget(parent), caption_(caption), layout_(new QHBoxLayout(this))
+{
+    setObjectName(name);
+    setAccessibleName(caption);
+    layout_->setContentsMargins(2, 2, 2, 2);
+    layout_->addStretch(1);
+}
+
+RibbonGroup* RibbonPage::addGroup(const QString& caption)
+{
+    auto* group = new RibbonGroup(caption, this);
+    layout_->insertWidget(layout_->count() - 1, group);
+    groups_.append(group);
+    return group;
+}
+
+void RibbonPage::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    setAccessibleName(caption);
+    emit captionChanged(caption);
+}
+
+Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AdvToolBarPager1"));
+    setAccessibleName(QStringLiteral("Wstążka"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    titleBar_ = new QWidget(this);
+    titleBar_->setObjectName(QStringLiteral("RibbonTitleBar"));
+    titleBar_->installEventFilter(this);
+    auto* titleLayout = new QHBoxLayout(titleBar_);
+    titleLayout->setContentsMargins(4, 2, 2, 2);
+    auto* application = new QToolButton(titleBar_);
+    application->setObjectName(QStringLiteral("ApplicationButton"));
+    application->setText(QStringLiteral("ZR"));
+    application->setAccessibleName(QStringLiteral("ZR"));
+    application->setFixedSize(34, 34);
+    titleLayout->addWidget(application);
+    title_ = new QLabel(titleBar_);
+    title_->setObjectName(QStringLiteral("RibbonTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    titleLayout->addWidget(title_, 1);
+    auto* minimize = titleButton(titleBar_, QStringLiteral("MinimizeButton"), QStringLiteral("Minimalizuj"),
+                                 QStyle::SP_TitleBarMinButton);
+    maximize_ = titleButton(titleBar_, QStringLiteral("MaximizeButton"), QStringLiteral("Maksymalizuj"),
+                            QStyle::SP_TitleBarMaxButton);
+    auto* close = titleButton(titleBar_, QStringLiteral("CloseButton"), QStringLiteral("Zamknij"),
+                              QStyle::SP_TitleBarCloseButton);
+    titleLayout->addWidget(minimize);
+    titleLayout->addWidget(maximize_);
+    titleLayout->addWidget(close);
+    layout->addWidget(titleBar_);
+    connect(minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
+    connect(maximize_, &QToolButton::clicked, this, [this] {
+        window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+    });
+    connect(close, &QToolButton::clicked, this, &Ribbon::closeClicked);
+
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("RibbonTabs"));
+    tabs_->setAccessibleName(QStringLiteral("Strony wstążki"));
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
+    tabRow->addWidget(tabs_, 1);
+    fold_ = new QToolButton(this);
+    fold_->setObjectName(QStringLiteral("FoldButton"));
+    fold_->setAccessibleName(QStringLiteral("Zwiń wstążkę"));
+    fold_->setCheckable(true);
+    fold_->setArrowType(Qt::UpArrow);
+    fold_->setAutoRaise(true);
+    tabRow->addWidget(fold_);
+    layout->addLayout(tabRow);
+
+    stack_ = new QStackedWidget(this);
+    stack_->setObjectName(QStringLiteral("RibbonPages"));
+    layout->addWidget(stack_);
+
+    connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
+    connect(fold_, &QToolButton::toggled, this, &Ribbon::setFolded);
+    window()->installEventFilter(this);
+}
+
+RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, bool tabVisible)
+{
+    auto* page = new RibbonPage(name, caption, stack_);
+    stack_->addWidget(page);
+    const int index = tabs_->addTab(caption);
+    tabs_->setTabVisible(index, tabVisible);
+    pages_.append(page);
+    connect(page, &RibbonPage::captionChanged, this,
+            [this, page](const QString& text) { tabs_->setTabText(int(pages_.indexOf(page)), text); });
+    return page;
+}
+
+RibbonPage* Ribbon::page(const QString& name) const
+{
+    for (RibbonPage* page : pages_) {
+        if (page->objectName() == name)
+            return page;
+    }
+    return nullptr;
+}
+
+void Ribbon::setPageTabVisible(RibbonPage* page, bool visible)
+{
+    tabs_->setTabVisible(int(pages_.indexOf(page)), visible);
+}
+
+bool Ribbon::isPageTabVisible(RibbonPage* page) const
+{
+    return tabs_->isTabVisible(int(pages_.indexOf(page)));
+}
+
+void Ribbon::setActivePage(RibbonPage* page)
+{
+    tabs_->setCurrentIndex(int(pages_.indexOf(page)));
+}
+
+RibbonPage* Ribbon::activePage() const
+{
+    return pages_.value(tabs_->currentIndex());
+}
+
+void Ribbon::setTitle(const QString& title)
+{
+    title_->setText(title);
+    title_->setAccessibleName(title);
+}
+
+QString Ribbon::title() const
+{
+    return title_->text();
+}
+
+void Ribbon::setFolded(bool folded)
+{
+    stack_->setVisible(!folded);
+    fold_->setChecked(folded);
+    fold_->setArrowType(folded ? Qt::DownArrow : Qt::UpArrow);
+    fold_->setAccessibleName(folded ? QStringLiteral("Rozwiń wstążkę") : QStringLiteral("Zwiń wstążkę"));
+}
+
+bool Ribbon::isFolded() const
+{
+    return fold_->isChecked();
+}
+
+bool Ribbon::eventFilter(QObject* watched, QEvent* event)
+{
+    // The title bar stands in for the window frame: drag to move, double-click to maximise or restore.
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        updateMaximizeButton();
+    if (watched == titleBar_) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (QWindow* handle = window()->windowHandle())
+                handle->startSystemMove();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::updateMaximizeButton()
+{
+    const bool maximized = window()->isMaximized();
+    maximize_->setIcon(style()->standardIcon(maximized ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+    maximize_->setAccessibleName(maximized ? QStringLiteral("Przywróć") : QStringLiteral("Maksymalizuj"));
+}
+
+}  // namespace werant::ui
