@@ -1,0 +1,20 @@
+// Lays out a demo program folder: the four databases with a Polish catalogue, declarations of every
+// kind, a few vehicles and the counter, the category tree file, and the documents as the document
+// server would serve them.
+#pragma once
+
+#include <QString>
+
+namespace werant::demo {
+
+struct Options {
+    QString programFolder;  // gets trovix.db, deklaracje.db, selvo.db, auta.db and tree.txt
+    QString serverFolder;   // gets trovix/... and deklaracje/... (empty: no server files)
+    int documents = 0;      // 0: the hand-written catalogue; otherwise that many generated documents
+    bool overwrite = false; // replace databases that exist already
+};
+
+// Writes the folder; throws std::runtime_error with SQLite's message on failure.
+void make(const Options& options);
+
+}  // namespace werant::demo
