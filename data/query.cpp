@@ -5,8 +5,8 @@
 #include "statement.h"
 #include "text_match.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
+#include <QRegularExpression>
 
 #include <unordered_set>
 
@@ -38,8 +38,9 @@ namespace {
 
 const QRegularExpression& wholeTableSql()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"re(^\s*select\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)re"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^\s*select\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -48,7 +49,8 @@ const QRegularExpression& wholeTableSql()
 const QRegularExpression& foldedLikeFilter()
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"re(^\s*(lower|upper)\s*\(\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*\)\s+like\s+(?:'((?:[^']|'')*)'|(\?))\s*$)re"),
+        QStringLiteral(
+            R"re(^\s*(lower|upper)\s*\(\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*\)\s+like\s+(?:'((?:[^']|'')*)'|(\?))\s*$)re"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
@@ -324,9 +326,9 @@ void Query::post()
     std::vector<bool> changed(size_t(columns_.size()), false);
     bool any = false;
     for (int column = 0; column < columns_.size(); ++column) {
-        changed[column] = state_ == State::Inserting ? bool(editTouched_[column])
-                                                     : editTouched_[column] &&
-                                                           !sameValue(editValues_[column], cellValue(row, column));
+        changed[column] = state_ == State::Inserting
+                              ? bool(editTouched_[column])
+                              : editTouched_[column] && !sameValue(editValues_[column], cellValue(row, column));
         any = any || changed[column];
     }
     if (state_ == State::Editing && !any) {
@@ -565,8 +567,8 @@ bool Query::matchesInMemory(const Row& row) const
     QByteArrayList selected;
     for (const QString& column : columns_)
         selected.append("? AS " + quoted(column));
-    Statement statement(connection_, "SELECT 1 FROM (SELECT " + selected.join(',') + ") WHERE (" +
-                                         filterText_.toUtf8() + ")");
+    Statement statement(connection_,
+                        "SELECT 1 FROM (SELECT " + selected.join(',') + ") WHERE (" + filterText_.toUtf8() + ")");
     int mark = 1;
     for (int column = 0; column < columns_.size(); ++column)
         statement.bind(mark++, cellValue(row, column));
@@ -588,8 +590,8 @@ std::vector<bool> Query::evaluateFilter() const
             return pass;
         const QByteArray pattern = patternValue.toString().toUtf8();
         const std::string_view patternView(pattern.constData(), size_t(pattern.size()));
-        const Fold fold = form.captured(1).compare(QLatin1String("lower"), Qt::CaseInsensitive) == 0 ? Fold::Lower
-                                                                                                   : Fold::Upper;
+        const Fold fold =
+            form.captured(1).compare(QLatin1String("lower"), Qt::CaseInsensitive) == 0 ? Fold::Lower : Fold::Upper;
         for (size_t index = 0; index < rows_.size(); ++index) {
             const Row& row = rows_[index];
             if (row.deleted)
@@ -597,9 +599,8 @@ std::vector<bool> Query::evaluateFilter() const
             if (!row.values) {
                 const Cell& cell = cells_[row.firstCell + column];
                 if (cell.type == SQLITE_TEXT) {
-                    pass[index] = likeMatch(patternView,
-                                            std::string_view(arena_.constData() + cell.text.offset, cell.text.size),
-                                            fold);
+                    pass[index] = likeMatch(
+                        patternView, std::string_view(arena_.constData() + cell.text.offset, cell.text.size), fold);
                     continue;
                 }
                 if (cell.type == SQLITE_NULL)
@@ -608,8 +609,8 @@ std::vector<bool> Query::evaluateFilter() const
             const QVariant value = cellValue(row, column);
             if (value.isNull())
                 continue;
-            const QByteArray text = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                           : value.toString().toUtf8();
+            const QByteArray text =
+                value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
             pass[index] = likeMatch(patternView, std::string_view(text.constData(), size_t(text.size())), fold);
         }
         return pass;

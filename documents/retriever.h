@@ -17,6 +17,7 @@ class Query;
 namespace werant::documents {
 
 class Downloader;
+class DownloadWindow;
 
 class Retriever : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     // the document list's base path on the server; `window` parents the shell and progress windows.
     Retriever(QString programFolder, std::function<QString()> ribbonTitle, QWidget* window, QObject* parent = nullptr);
     ~Retriever() override;
+    Q_DISABLE_COPY_MOVE(Retriever)
 
     // The document list's double-click: the current row of `addok`, below the ribbon title's base path.
     void retrieveDocument(data::Query& addok);
@@ -34,8 +36,12 @@ public:
 
     // The downloader `WebCopy1`, one for the whole run.
     Downloader& WebCopy1();
+    // The downloader's progress window; null until the first transfer.
+    DownloadWindow* progressWindow() const;
 
 private:
+    void retrieve(data::Query& query, const QString& downloads, const QString& basePath);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -102,10 +102,14 @@ private slots:
     {
         QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("failingQuery");
-        QTest::newRow("documents") << "trovix.db" << "dokumenty";
-        QTest::newRow("declarations") << "deklaracje.db" << "dokumenty";
-        QTest::newRow("identifiers") << "selvo.db" << "id";
-        QTest::newRow("vehicles") << "auta.db" << "auta";
+        QTest::newRow("documents") << "trovix.db"
+                                   << "dokumenty";
+        QTest::newRow("declarations") << "deklaracje.db"
+                                      << "dokumenty";
+        QTest::newRow("identifiers") << "selvo.db"
+                                     << "id";
+        QTest::newRow("vehicles") << "auta.db"
+                                  << "auta";
     }
     void startUpCreatesMissingFilesInOrderAndStopsAtFirstMissingTable()
     {
@@ -127,7 +131,7 @@ private slots:
         }
         // The queries before the failing one are open, the rest are not.
         const QList<Query*> order = {&fdb.addok, &fdb.addekl, &fdb.adprac, &fdb.adid, &fdb.adauta};
-        const int failing = missing == QLatin1String("trovix.db")      ? 0
+        const int failing = missing == QLatin1String("trovix.db")       ? 0
                             : missing == QLatin1String("deklaracje.db") ? 1
                             : missing == QLatin1String("selvo.db")      ? 3
                                                                         : 4;
@@ -182,11 +186,21 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("readError");
         QTest::addColumn<QString>("afterAdvance");
-        QTest::newRow("null: read fails, advance leaves it empty") << "(NULL)" << "puste" << "<null>";
-        QTest::newRow("text") << "('abc')" << "'abc'" << "abc";
-        QTest::newRow("beyond 32 bits") << "(3000000000)" << "'3000000000'" << "3000000000";
-        QTest::newRow("maximum does not wrap") << "(2147483647)" << "" << "2147483647";
-        QTest::newRow("only the first of two rows") << "(7), (100)" << "" << "8,100";
+        QTest::newRow("null: read fails, advance leaves it empty") << "(NULL)"
+                                                                   << "puste"
+                                                                   << "<null>";
+        QTest::newRow("text") << "('abc')"
+                              << "'abc'"
+                              << "abc";
+        QTest::newRow("beyond 32 bits") << "(3000000000)"
+                                        << "'3000000000'"
+                                        << "3000000000";
+        QTest::newRow("maximum does not wrap") << "(2147483647)"
+                                               << ""
+                                               << "2147483647";
+        QTest::newRow("only the first of two rows") << "(7), (100)"
+                                                    << ""
+                                                    << "8,100";
     }
     void counterBadValues()
     {

@@ -6,10 +6,10 @@
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 using namespace werant;
 using namespace werant::data;
@@ -49,19 +49,32 @@ private slots:
         QTest::addColumn<int>("fold");
         QTest::addColumn<bool>("expected");
         const int none = int(Fold::None), lower = int(Fold::Lower), upper = int(Fold::Upper);
-        QTest::newRow("contains") << "%umowy%" << "Kadry\\Umowy zlecenia\\" << lower << true;
-        QTest::newRow("case-sensitive without fold") << "%umowy%" << "Kadry\\Umowy\\" << none << false;
-        QTest::newRow("polish capitals folded") << "%świadectwa%" << "Kadry\\ŚWIADECTWA\\" << lower << true;
-        QTest::newRow("every polish capital") << "ąćęłńóśźż" << "ĄĆĘŁŃÓŚŹŻ" << lower << true;
-        QTest::newRow("upper fold") << "CIT%" << "cit-8\\" << upper << true;
-        QTest::newRow("prefix only") << "PIT%" << "VAT\\PIT\\" << upper << false;
-        QTest::newRow("underscore is one character") << "a_c" << "aąc" << none << true;
-        QTest::newRow("underscore needs a character") << "a_c" << "ac" << none << false;
-        QTest::newRow("percent matches empty") << "%%" << "" << none << true;
-        QTest::newRow("backtracking") << "%ab%abc%" << "xxabyyababcz" << none << true;
-        QTest::newRow("apostrophe is a letter") << "%o'neil%" << "O'Neil" << lower << true;
-        QTest::newRow("trailing text must match") << "%doc" << "a.docx" << none << false;
-        QTest::newRow("empty pattern") << "" << "x" << none << false;
+        QTest::newRow("contains") << "%umowy%"
+                                  << "Kadry\\Umowy zlecenia\\" << lower << true;
+        QTest::newRow("case-sensitive without fold") << "%umowy%"
+                                                     << "Kadry\\Umowy\\" << none << false;
+        QTest::newRow("polish capitals folded") << "%świadectwa%"
+                                                << "Kadry\\ŚWIADECTWA\\" << lower << true;
+        QTest::newRow("every polish capital") << "ąćęłńóśźż"
+                                              << "ĄĆĘŁŃÓŚŹŻ" << lower << true;
+        QTest::newRow("upper fold") << "CIT%"
+                                    << "cit-8\\" << upper << true;
+        QTest::newRow("prefix only") << "PIT%"
+                                     << "VAT\\PIT\\" << upper << false;
+        QTest::newRow("underscore is one character") << "a_c"
+                                                     << "aąc" << none << true;
+        QTest::newRow("underscore needs a character") << "a_c"
+                                                      << "ac" << none << false;
+        QTest::newRow("percent matches empty") << "%%"
+                                               << "" << none << true;
+        QTest::newRow("backtracking") << "%ab%abc%"
+                                      << "xxabyyababcz" << none << true;
+        QTest::newRow("apostrophe is a letter") << "%o'neil%"
+                                                << "O'Neil" << lower << true;
+        QTest::newRow("trailing text must match") << "%doc"
+                                                  << "a.docx" << none << false;
+        QTest::newRow("empty pattern") << ""
+                                       << "x" << none << false;
     }
     void likeMatchFollowsSqlRules()
     {
@@ -70,15 +83,15 @@ private slots:
         QFETCH(int, fold);
         QFETCH(bool, expected);
         const QByteArray p = pattern.toUtf8(), t = text.toUtf8();
-        QCOMPARE(likeMatch({p.constData(), size_t(p.size())}, {t.constData(), size_t(t.size())}, Fold(fold)),
-                 expected);
+        QCOMPARE(likeMatch({p.constData(), size_t(p.size())}, {t.constData(), size_t(t.size())}, Fold(fold)), expected);
     }
 
     void connectionUsesExactParametersAndSettings()
     {
         Connection connection(QStringLiteral("adConnection1"));
         connection.setDatabase(path);
-        QCOMPARE(connection.params(), QStringList({QStringLiteral("DriverID=sqlite"), QStringLiteral("Database=") + path}));
+        QCOMPARE(connection.params(),
+                 QStringList({QStringLiteral("DriverID=sqlite"), QStringLiteral("Database=") + path}));
         QVERIFY(!QFile::exists(path));
         connection.connect();
         QVERIFY(QFile::exists(path));
@@ -104,11 +117,18 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing file: created empty") << "missing" << "select * from dokumenty"
+        QTest::newRow("missing file: created empty") << "missing"
+                                                     << "select * from dokumenty"
                                                      << "no such table: dokumenty";
-        QTest::newRow("missing column") << "table" << "select brak from dokumenty" << "no such column: brak";
-        QTest::newRow("not a database") << "garbage" << "select * from dokumenty" << "file is not a database";
-        QTest::newRow("a directory") << "directory" << "select * from dokumenty" << "unable to open database file";
+        QTest::newRow("missing column") << "table"
+                                        << "select brak from dokumenty"
+                                        << "no such column: brak";
+        QTest::newRow("not a database") << "garbage"
+                                        << "select * from dokumenty"
+                                        << "file is not a database";
+        QTest::newRow("a directory") << "directory"
+                                     << "select * from dokumenty"
+                                     << "unable to open database file";
     }
     void badFilesGiveSqliteMessageWithFileName()
     {
@@ -144,15 +164,17 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QVariantList>("parameters");
         QTest::addColumn<QStringList>("expected");
-        const auto list = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(',')); };
-        QTest::newRow("category in any case") << "LOWER(patch) like ?" << QVariantList{QStringLiteral("%umowy%")}
-                                              << list("umowa.doc,zlecenie.doc");
+        const auto list = [](const char* text) {
+            return QString::fromUtf8(text).split(QLatin1Char(','));
+        };
+        QTest::newRow("category in any case")
+            << "LOWER(patch) like ?" << QVariantList{QStringLiteral("%umowy%")} << list("umowa.doc,zlecenie.doc");
         QTest::newRow("polish capitals") << "LOWER(patch) like ?" << QVariantList{QStringLiteral("%świadectwa%")}
                                          << list("ŚWIADECTWO.DOC,świadectwo.doc");
         QTest::newRow("percent in user text") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%a%c%")}
                                               << list("umowa.doc,ŚWIADECTWO.DOC,świadectwo.doc");
-        QTest::newRow("underscore in user text") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%o_b%")}
-                                                 << list("O'Brien.doc");
+        QTest::newRow("underscore in user text")
+            << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%o_b%")} << list("O'Brien.doc");
         QTest::newRow("apostrophe") << "LOWER(nazwa) like ?" << QVariantList{QStringLiteral("%o'b%")}
                                     << list("O'Brien.doc");
         QTest::newRow("empty phrase hides only null names")
@@ -162,24 +184,26 @@ private slots:
         QTest::newRow("literal with doubled apostrophe")
             << "lower(nazwa) like '%o''b%'" << QVariantList{} << list("O'Brien.doc");
         QTest::newRow("other forms through SQLite") << "id = 3" << QVariantList{} << list("O'Brien.doc");
-        QTest::newRow("combined condition")
-            << "lower(patch) like '%kadry%' and id > 1" << QVariantList{} << list("zlecenie.doc,ŚWIADECTWO.DOC,świadectwo.doc");
+        QTest::newRow("combined condition") << "lower(patch) like '%kadry%' and id > 1" << QVariantList{}
+                                            << list("zlecenie.doc,ŚWIADECTWO.DOC,świadectwo.doc");
     }
     void filtersFoldPolishLettersAndBindUserText()
     {
         QFETCH(QString, filter);
         QFETCH(QVariantList, parameters);
         QFETCH(QStringList, expected);
-        test::execSql(path, {QStringLiteral("create table dokumenty (id integer, nazwa text, patch text)"),
-                             QString::fromUtf8("insert into dokumenty values (1, 'umowa.doc', 'Umowy\\'), "
-                                               "(2, 'zlecenie.doc', 'Kadry\\Umowy zlecenia\\'), "
-                                               "(3, 'O''Brien.doc', 'Inne\\'), (4, NULL, 'Inne\\'), "
-                                               "(5, '', 'Inne\\'), (6, 'ŚWIADECTWO.DOC', 'Kadry\\ŚWIADECTWA\\'), "
-                                               "(7, 'świadectwo.doc', 'kadry\\świadectwa\\'), (8, 'cit.pdf', 'cit-8\\')")});
+        test::execSql(path,
+                      {QStringLiteral("create table dokumenty (id integer, nazwa text, patch text)"),
+                       QString::fromUtf8("insert into dokumenty values (1, 'umowa.doc', 'Umowy\\'), "
+                                         "(2, 'zlecenie.doc', 'Kadry\\Umowy zlecenia\\'), "
+                                         "(3, 'O''Brien.doc', 'Inne\\'), (4, NULL, 'Inne\\'), "
+                                         "(5, '', 'Inne\\'), (6, 'ŚWIADECTWO.DOC', 'Kadry\\ŚWIADECTWA\\'), "
+                                         "(7, 'świadectwo.doc', 'kadry\\świadectwa\\'), (8, 'cit.pdf', 'cit-8\\')")});
         Connection connection(QStringLiteral("c"));
         connection.setDatabase(path);
         connection.connect();
-        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
         query.open();
         QCOMPARE(query.recordCount(), 8);
         query.setFiltered(false);
@@ -296,7 +320,8 @@ private slots:
         Connection connection(QStringLiteral("c"));
         connection.setDatabase(path);
         connection.connect();
-        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
         query.open();
         try {
             test::execSql(path, {QStringLiteral("insert into dokumenty values ('a', 'b')")});
@@ -315,7 +340,8 @@ private slots:
         holder.exec("BEGIN EXCLUSIVE");
         Connection connection(QStringLiteral("c"));
         connection.setDatabase(path);
-        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Direct);
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
         try {
             connection.connect();
             query.open();

@@ -83,9 +83,8 @@ void HttpServer::readRequest(QTcpSocket* socket)
     }
     requests_.append(request);
     emit requestReceived(request);
-    const QString path = QUrl::fromPercentEncoding(request.target.left(request.target.indexOf('?') < 0
-                                                                           ? request.target.size()
-                                                                           : request.target.indexOf('?')));
+    const QString path = QUrl::fromPercentEncoding(
+        request.target.left(request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?')));
     Response response;
     if (routes_.contains(path)) {
         response = routes_.value(path);

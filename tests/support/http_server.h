@@ -37,7 +37,7 @@ public:
 
     struct Request {
         QByteArray method;
-        QByteArray target;  // as sent: path and query, percent-encoded
+        QByteArray target;                      // as sent: path and query, percent-encoded
         QHash<QByteArray, QByteArray> headers;  // names in lower case
     };
 

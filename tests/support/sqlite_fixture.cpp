@@ -1,7 +1,7 @@
 #include "sqlite_fixture.h"
 
-#include <QTest>
 #include <sqlite3.h>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -47,9 +47,10 @@ QStringList selectRows(const QString& path, const QString& sql)
     while (sqlite3_step(statement) == SQLITE_ROW) {
         QStringList columns;
         for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            columns.append(sqlite3_column_type(statement, column) == SQLITE_NULL
-                               ? QStringLiteral("<null>")
-                               : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))));
+            columns.append(
+                sqlite3_column_type(statement, column) == SQLITE_NULL
+                    ? QStringLiteral("<null>")
+                    : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))));
         }
         rows.append(columns.join(QLatin1Char('|')));
     }

@@ -5,13 +5,13 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#define WERANT_TEST_MAIN(TestClass, ApplicationClass)            \
-    int main(int argc, char** argv)                               \
-    {                                                             \
-        QStandardPaths::setTestModeEnabled(true);                 \
-        QLocale::setDefault(QLocale(QLocale::Polish));            \
-        ApplicationClass application(argc, argv);                 \
-        TestClass test;                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                \
-        return QTest::qExec(&test, argc, argv);                   \
+#define WERANT_TEST_MAIN(TestClass, ApplicationClass)  \
+    int main(int argc, char** argv)                    \
+    {                                                  \
+        QStandardPaths::setTestModeEnabled(true);      \
+        QLocale::setDefault(QLocale(QLocale::Polish)); \
+        ApplicationClass application(argc, argv);      \
+        TestClass test;                                \
+        QTEST_SET_MAIN_SOURCE_PATH                     \
+        return QTest::qExec(&test, argc, argv);        \
     }

@@ -1,9 +1,9 @@
 #include "demo_folder.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <sqlite3.h>
 
 #include <stdexcept>
 #include <vector>
@@ -26,11 +26,11 @@ const std::vector<Category>& catalogue()
           "Wypowiedzenie umowy o pracę przez pracodawcę.doc", "Wypowiedzenie umowy o pracę przez pracownika.doc"}},
         {"Kadry\\Świadectwa pracy", {"Świadectwo pracy.doc", "Wniosek o sprostowanie świadectwa pracy.doc"}},
         {"Kadry\\Urlopy",
-         {"Wniosek urlopowy.doc", "Wniosek o urlop na żądanie.doc", "Wniosek o urlop bezpłatny.doc",
-          "Plan urlopów.xls", "Karta ewidencji czasu pracy.xls"}},
+         {"Wniosek urlopowy.doc", "Wniosek o urlop na żądanie.doc", "Wniosek o urlop bezpłatny.doc", "Plan urlopów.xls",
+          "Karta ewidencji czasu pracy.xls"}},
         {"Kadry\\BHP",
-         {"Karta szkolenia wstępnego BHP.doc", "Instrukcja stanowiskowa - rusztowania.doc",
-          "Protokół powypadkowy.doc", "Karta przydziału odzieży roboczej.xls", "Ocena ryzyka zawodowego.doc"}},
+         {"Karta szkolenia wstępnego BHP.doc", "Instrukcja stanowiskowa - rusztowania.doc", "Protokół powypadkowy.doc",
+          "Karta przydziału odzieży roboczej.xls", "Ocena ryzyka zawodowego.doc"}},
         {"Budowa\\Dziennik budowy",
          {"Wniosek o wydanie dziennika budowy.doc", "Oświadczenie kierownika budowy.doc",
           "Zawiadomienie o rozpoczęciu robót.doc"}},
@@ -51,7 +51,8 @@ const std::vector<Category>& catalogue()
         {"Przetargi\\SIWZ",
          {"Specyfikacja istotnych warunków zamówienia.doc", "Wykaz robót budowlanych.doc",
           "Wykaz osób skierowanych do realizacji zamówienia.doc", "Oświadczenie o braku podstaw do wykluczenia.doc"}},
-        {"Przetargi\\Oferty", {"Formularz ofertowy.doc", "Pełnomocnictwo do złożenia oferty.doc", "Odwołanie do KIO.doc"}},
+        {"Przetargi\\Oferty",
+         {"Formularz ofertowy.doc", "Pełnomocnictwo do złożenia oferty.doc", "Odwołanie do KIO.doc"}},
         {"Umowy\\Umowy cywilnoprawne",
          {"Umowa zlecenia.doc", "Umowa o dzieło.doc", "Rachunek do umowy zlecenia.doc", "Umowa najmu sprzętu.doc"}},
         {"Umowy\\Umowy z podwykonawcami",
@@ -69,11 +70,11 @@ struct Declaration {
 };
 
 const Declaration declarations[] = {
-    {"CIT", "CIT-8(24).pdf"},   {"CIT", "CIT-8O(10).pdf"},  {"CIT", "CIT-TP(1).pdf"},   {"PIT", "PIT-4R(12).pdf"},
-    {"PIT", "PIT-11(27).pdf"},  {"PIT", "PIT-36(27).pdf"},  {"PIT", "PIT-36L(17).pdf"}, {"PIT", "PIT-37(27).pdf"},
-    {"UPL", "UPL-1(6).pdf"},    {"UPL", "OPL-1(5).pdf"},    {"UPO", "UPO-1.pdf"},       {"UPO", "UPO-2.pdf"},
-    {"VAT", "VAT-7(21).pdf"},   {"VAT", "VAT-7K(15).pdf"},  {"VAT", "VAT-UE(5).pdf"},   {"VAT", "VAT-R(14).pdf"},
-    {"INNE", "NIP-2(6).pdf"},   {"INNE", "PCC-3(6).pdf"},   {"INNE", "ZAP-3(3).pdf"},
+    {"CIT", "CIT-8(24).pdf"},  {"CIT", "CIT-8O(10).pdf"}, {"CIT", "CIT-TP(1).pdf"},   {"PIT", "PIT-4R(12).pdf"},
+    {"PIT", "PIT-11(27).pdf"}, {"PIT", "PIT-36(27).pdf"}, {"PIT", "PIT-36L(17).pdf"}, {"PIT", "PIT-37(27).pdf"},
+    {"UPL", "UPL-1(6).pdf"},   {"UPL", "OPL-1(5).pdf"},   {"UPO", "UPO-1.pdf"},       {"UPO", "UPO-2.pdf"},
+    {"VAT", "VAT-7(21).pdf"},  {"VAT", "VAT-7K(15).pdf"}, {"VAT", "VAT-UE(5).pdf"},   {"VAT", "VAT-R(14).pdf"},
+    {"INNE", "NIP-2(6).pdf"},  {"INNE", "PCC-3(6).pdf"},  {"INNE", "ZAP-3(3).pdf"},
 };
 
 class Database {
@@ -108,7 +109,8 @@ public:
             if (values[i].isNull())
                 sqlite3_bind_null(statement, int(i + 1));
             else
-                sqlite3_bind_text(statement, int(i + 1), values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(statement, int(i + 1), values[i].constData(), int(values[i].size()),
+                                  SQLITE_TRANSIENT);
         }
         const int rc = sqlite3_step(statement);
         sqlite3_finalize(statement);
@@ -156,16 +158,16 @@ void makeDocuments(const Options& options)
         for (const Category& category : categories) {
             const QString patch = QString::fromUtf8(category.path) + QLatin1Char('\\');
             for (const char* document : category.documents) {
-              for (const char* variant : {"", " - wzór wypełniony", " - wersja angielska", " - objaśnienia"}) {
-                const QString plain = QString::fromUtf8(document);
-                const qsizetype dot = plain.lastIndexOf(QLatin1Char('.'));
-                const QString name = plain.left(dot) + QString::fromUtf8(variant) + plain.mid(dot);
-                db.insert(insert, {name.toUtf8(), patch.toUtf8()});
-                if (!options.serverFolder.isEmpty()) {
-                    writeFile(serverPath(options.serverFolder, "trovix", patch, name),
-                              "Dokument wzorcowy: " + name.toUtf8() + "\r\nKategoria: " + patch.toUtf8() + "\r\n");
+                for (const char* variant : {"", " - wzór wypełniony", " - wersja angielska", " - objaśnienia"}) {
+                    const QString plain = QString::fromUtf8(document);
+                    const qsizetype dot = plain.lastIndexOf(QLatin1Char('.'));
+                    const QString name = plain.left(dot) + QString::fromUtf8(variant) + plain.mid(dot);
+                    db.insert(insert, {name.toUtf8(), patch.toUtf8()});
+                    if (!options.serverFolder.isEmpty()) {
+                        writeFile(serverPath(options.serverFolder, "trovix", patch, name),
+                                  "Dokument wzorcowy: " + name.toUtf8() + "\r\nKategoria: " + patch.toUtf8() + "\r\n");
+                    }
                 }
-              }
             }
         }
     } else {
@@ -236,22 +238,24 @@ void makeVehicles(const Options& options)
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);
-    db.exec("CREATE TABLE auta (id INTEGER, NRREJ VARCHAR(10), NRREJWEW VARCHAR(10), MARKA VARCHAR(30), "
-            "PRZEZNACZENIE VARCHAR(40), NRSIL VARCHAR(30), NRNAD VARCHAR(30), NRINW VARCHAR(20), NRDOW VARCHAR(20), "
-            "NRKARTY VARCHAR(20), ROKPR VARCHAR(4), DATAREJ DATE, KOLOR VARCHAR(20), DOPMASA VARCHAR(10), "
-            "MASAWL VARCHAR(10), LADOWNOSC VARCHAR(10), UDZWIG VARCHAR(10), RODZAJOPP VARCHAR(20), "
-            "RODZOPT VARCHAR(20), POJEMNOSC VARCHAR(10), LICZPAS VARCHAR(3), RODZPAL VARCHAR(15), "
-            "SPALANIE VARCHAR(10), UWAGI TEXT, PRZEBIEG VARCHAR(10));"
-            "CREATE TABLE oc (id INTEGER, WAZNADO DATE, UBEZPIECZYCIEL VARCHAR(40), NRPOLISY VARCHAR(30), WART NUMERIC);"
-            "CREATE TABLE ac (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NR VARCHAR(30), WART NUMERIC);"
-            "CREATE TABLE nw (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);"
-            "CREATE TABLE wineta (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);");
-    const char* insert = "INSERT INTO auta (id, NRREJ, MARKA, PRZEZNACZENIE, NRSIL, NRDOW, ROKPR, DATAREJ, KOLOR, "
-                         "POJEMNOSC, RODZPAL, UWAGI, PRZEBIEG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    db.exec(
+        "CREATE TABLE auta (id INTEGER, NRREJ VARCHAR(10), NRREJWEW VARCHAR(10), MARKA VARCHAR(30), "
+        "PRZEZNACZENIE VARCHAR(40), NRSIL VARCHAR(30), NRNAD VARCHAR(30), NRINW VARCHAR(20), NRDOW VARCHAR(20), "
+        "NRKARTY VARCHAR(20), ROKPR VARCHAR(4), DATAREJ DATE, KOLOR VARCHAR(20), DOPMASA VARCHAR(10), "
+        "MASAWL VARCHAR(10), LADOWNOSC VARCHAR(10), UDZWIG VARCHAR(10), RODZAJOPP VARCHAR(20), "
+        "RODZOPT VARCHAR(20), POJEMNOSC VARCHAR(10), LICZPAS VARCHAR(3), RODZPAL VARCHAR(15), "
+        "SPALANIE VARCHAR(10), UWAGI TEXT, PRZEBIEG VARCHAR(10));"
+        "CREATE TABLE oc (id INTEGER, WAZNADO DATE, UBEZPIECZYCIEL VARCHAR(40), NRPOLISY VARCHAR(30), WART NUMERIC);"
+        "CREATE TABLE ac (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NR VARCHAR(30), WART NUMERIC);"
+        "CREATE TABLE nw (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);"
+        "CREATE TABLE wineta (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);");
+    const char* insert =
+        "INSERT INTO auta (id, NRREJ, MARKA, PRZEZNACZENIE, NRSIL, NRDOW, ROKPR, DATAREJ, KOLOR, "
+        "POJEMNOSC, RODZPAL, UWAGI, PRZEBIEG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
     db.insert(insert, {"1", "WE 4521K", "Iveco Daily 35S14", "przewóz materiałów", "F1CE3481E", "DR/BAR/0012345",
                        "2016", "2016-05-12", "biały", "2998", "ON", "Hak holowniczy, skrzynia ładunkowa.", "214500"});
-    db.insert(insert, {"2", "WE 7310M", "Volkswagen Crafter", "przewóz brygady", "CKU123456", "DR/BAR/0054321",
-                       "2019", "2019-03-01", "srebrny", "1968", "ON", "", "98000"});
+    db.insert(insert, {"2", "WE 7310M", "Volkswagen Crafter", "przewóz brygady", "CKU123456", "DR/BAR/0054321", "2019",
+                       "2019-03-01", "srebrny", "1968", "ON", "", "98000"});
     db.insert(insert, {"3", "WPI 20CK", "Škoda Octavia", "samochód służbowy", "DKR998877", "DR/BAR/0099887", "2021",
                        "2021-09-20", "grafitowy", "1498", "PB95", "Przegląd co 30 000 km.", "45210"});
     db.insert("INSERT INTO oc (id, WAZNADO, UBEZPIECZYCIEL, NRPOLISY, WART) VALUES (?,?,?,?,?)",

@@ -8,10 +8,10 @@
 namespace werant::demo {
 
 struct Options {
-    QString programFolder;  // gets trovix.db, deklaracje.db, selvo.db, auta.db and tree.txt
-    QString serverFolder;   // gets trovix/... and deklaracje/... (empty: no server files)
-    int documents = 0;      // 0: the hand-written catalogue; otherwise that many generated documents
-    bool overwrite = false; // replace databases that exist already
+    QString programFolder;   // gets trovix.db, deklaracje.db, selvo.db, auta.db and tree.txt
+    QString serverFolder;    // gets trovix/... and deklaracje/... (empty: no server files)
+    int documents = 0;       // 0: the hand-written catalogue; otherwise that many generated documents
+    bool overwrite = false;  // replace databases that exist already
 };
 
 // Writes the folder; throws std::runtime_error with SQLite's message on failure.

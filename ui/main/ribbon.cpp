@@ -15,7 +15,8 @@ namespace werant::ui {
 
 namespace {
 
-QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName, QStyle::StandardPixmap icon)
+QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName,
+                         QStyle::StandardPixmap icon)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -122,9 +123,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     titleLayout->addWidget(close);
     layout->addWidget(titleBar_);
     connect(minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
-    connect(maximize_, &QToolButton::clicked, this, [this] {
-        window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
-    });
+    connect(maximize_, &QToolButton::clicked, this,
+            [this] { window()->isMaximized() ? window()->showNormal() : window()->showMaximized(); });
     connect(close, &QToolButton::clicked, this, &Ribbon::closeClicked);
 
     auto* tabRow = new QHBoxLayout;
@@ -240,7 +240,8 @@ bool Ribbon::eventFilter(QObject* watched, QEvent* event)
 void Ribbon::updateMaximizeButton()
 {
     const bool maximized = window()->isMaximized();
-    maximize_->setIcon(style()->standardIcon(maximized ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+    maximize_->setIcon(
+        style()->standardIcon(maximized ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
     maximize_->setAccessibleName(maximized ? QStringLiteral("Przywróć") : QStringLiteral("Maksymalizuj"));
 }
 

@@ -6,13 +6,13 @@
 #include "documents/declarations_sheet.h"
 #include "documents/downloads_sheet.h"
 #include "documents/retriever.h"
+#include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
 #include "platform/connectivity.h"
 #include "ribbon.h"
 #include "update/update_check.h"
-#include "fleet/vehicle_sheet.h"
 
 #include <QApplication>
 #include <QFile>
@@ -122,7 +122,7 @@ const char* const declarationKinds[][2] = {
     {"AdvToolBarButton7", "UPO"},  {"AdvToolBarButton6", "VAT"}, {"AdvToolBarButton5", "INNE"},
 };
 
-const char* const sheetNames[] = {"TabSheet1", "TabSheet2", "TabSheet3",  "TabSheet4", "TabSheet5",
+const char* const sheetNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
                                   "TabSheet6", "TabSheet9", "TabSheet8", "TabSheet10"};
 
 }  // namespace
@@ -164,8 +164,8 @@ Tgl::~Tgl() = default;
 void Tgl::buildRibbon()
 {
     for (const PageRow& pageRow : ribbonPages()) {
-        RibbonPage* page = ribbon_->addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption),
-                                            pageRow.tabVisible);
+        RibbonPage* page =
+            ribbon_->addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption), pageRow.tabVisible);
         for (const GroupRow& groupRow : pageRow.groups) {
             RibbonGroup* group = page->addGroup(QString::fromUtf8(groupRow.caption));
             for (const ButtonRow& button : groupRow.buttons) {
@@ -200,10 +200,15 @@ void Tgl::wire(const QString& name, const std::function<void()>& handler)
 void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& szukdok, fleet::Tdauta& dauta)
 {
     fdb_ = &fdb;
-    const auto show = [this](int n) { showSheet(n); };
-    const auto place = [this](int n, QWidget* content) { pages_->widget(n)->layout()->addWidget(content); };
+    const auto show = [this](int n) {
+        showSheet(n);
+    };
+    const auto place = [this](int n, QWidget* content) {
+        pages_->widget(n)->layout()->addWidget(content);
+    };
 
-    retriever_ = new documents::Retriever(programFolder_, [this] { return ribbon_->title(); }, this, this);
+    retriever_ = new documents::Retriever(
+        programFolder_, [this] { return ribbon_->title(); }, this, this);
     catalogue_ = new documents::CatalogueSheet(fdb, szukdok, *retriever_, show);
     place(0, catalogue_);
     declarations_ = new documents::DeclarationsSheet(fdb, *retriever_, instr, show);
