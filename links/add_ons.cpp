@@ -9,8 +9,7 @@ namespace werant::links {
 
 AddOns::AddOns(QString programFolder, QObject* parent)
     : QObject(parent), programFolder_(QDir(programFolder).absolutePath())
-{
-}
+{}
 
 void AddOns::start(const QString& program)
 {

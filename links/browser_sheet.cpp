@@ -2,6 +2,7 @@
 
 #include "platform/shell.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #ifdef WERANT_HAS_WEBENGINE
@@ -29,6 +30,14 @@ BrowserSheet::BrowserSheet(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
+}
+
+void BrowserSheet::prepareApplication()
+{
+#ifdef WERANT_HAS_WEBENGINE
+    // The web view's renderer shares OpenGL contexts with the widgets' windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
 }
 
 void BrowserSheet::load(const QUrl& address)

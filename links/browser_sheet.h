@@ -13,6 +13,10 @@ class BrowserSheet : public QWidget {
 public:
     explicit BrowserSheet(QWidget* parent = nullptr);
 
+    // What the embedded browser needs set before the application object is made (the program's
+    // main calls it first thing).
+    static void prepareApplication();
+
     // A plain load request; whatever is still loading is dropped.
     void load(const QUrl& address);
     // The address the sheet was last asked to load.

@@ -7,8 +7,7 @@ namespace werant::links {
 
 WebLinks::WebLinks(BrowserSheet& browser, std::function<void(int)> showSheet, QObject* parent)
     : QObject(parent), browser_(browser), showSheet_(std::move(showSheet))
-{
-}
+{}
 
 void WebLinks::open(WebTarget target)
 {

@@ -1,0 +1,261 @@
+// The web-link and launcher buttons: what each asks the browser sheet to load or the shell to start.
+#include "links/add_on_programs.h"
+#include "links/add_ons.h"
+#include "links/browser_sheet.h"
+#include "links/web_links.h"
+#include "support/recorders.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#ifdef WERANT_HAS_WEBENGINE
+#include <QWebEngineView>
+#endif
+
+using namespace werant;
+using namespace werant::links;
+
+using LinkHandler = void (WebLinks::*)();
+using LaunchHandler = void (AddOns::*)();
+Q_DECLARE_METATYPE(LinkHandler)
+Q_DECLARE_METATYPE(LaunchHandler)
+
+class LinksTest : public QObject {
+    Q_OBJECT
+
+    // Puts an executable file named `name` in `folder`.
+    static void makeProgram(const QString& folder, const QString& name)
+    {
+        QFile program(folder + QLatin1Char('/') + name);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+    }
+
+private slots:
+    void webLinkLoadsItsAddressAndShowsBrowserSheet_data()
+    {
+        QTest::addColumn<LinkHandler>("handler");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+
+        QTest::newRow("Tłumacz") << &WebLinks::AdvGlowButton26Click << "http"
+                                 << "/"
+                                 << "";
+        QTest::newRow("Mapy") << &WebLinks::AdvGlowButton27Click << "http"
+                              << "/"
+                              << "";
+        QTest::newRow("Akty prawne") << &WebLinks::AdvGlowButton28Click << "http"
+                                     << ""
+                                     << "";
+        QTest::newRow("Wiadomości") << &WebLinks::AdvGlowButton38Click << "http"
+                                    << ""
+                                    << "";
+        QTest::newRow("E-Firma") << &WebLinks::AdvGlowButton29Click << "http"
+                                 << "/"
+                                 << "";
+        QTest::newRow("Kody CPV,CPC") << &WebLinks::AdvGlowButton50Click << "http"
+                                      << "/"
+                                      << "";
+        QTest::newRow("Licytacje elektroniczne") << &WebLinks::AdvGlowButton54Click << "https"
+                                                 << "/"
+                                                 << "";
+        QTest::newRow("Aukcje elektroniczne") << &WebLinks::AdvGlowButton53Click << "https"
+                                              << "/index.php"
+                                              << "";
+        QTest::newRow("Europejskie zamówienia publiczne") << &WebLinks::AdvGlowButton52Click << "http"
+                                                          << "/index_pl.htm"
+                                                          << "";
+        QTest::newRow("Polskie zamówienia publiczne") << &WebLinks::AdvGlowButton56Click << "http"
+                                                      << "/index.php"
+                                                      << "ogloszenie=browser";
+    }
+
+    void webLinkLoadsItsAddressAndShowsBrowserSheet()
+    {
+        QFETCH(LinkHandler, handler);
+        QFETCH(QString, scheme);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        test::ShellRecorder shell;
+        test::MessageRecorder messages;
+        BrowserSheet browser;
+        QList<int> shown;
+        WebLinks links(browser, [&shown](int sheet) { shown.append(sheet); });
+
+        (links.*handler)();
+
+        const QUrl loaded = browser.requestedUrl();
+        QVERIFY2(loaded.isValid(), qPrintable(loaded.errorString()));
+        QCOMPARE(loaded.scheme(), scheme);
+        QVERIFY(!loaded.host().isEmpty());
+        QCOMPARE(loaded.path(), path);
+        QCOMPARE(loaded.query(), query);
+        QCOMPARE(shown, QList<int>{5});
+        QVERIFY(messages.messages.isEmpty());
+#ifdef WERANT_HAS_WEBENGINE
+        QCOMPARE(browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"))->url(), loaded);
+        QVERIFY(shell.opened.isEmpty());
+#else
+        QCOMPARE(shell.opened, QList<QUrl>{loaded});
+#endif
+
+        // A second press loads the same address again and shows the sheet again.
+        (links.*handler)();
+        QCOMPARE(browser.requestedUrl(), loaded);
+        QCOMPARE(shown, (QList<int>{5, 5}));
+    }
+
+    void buttonsSharingATargetLoadTheSameAddress()
+    {
+        BrowserSheet browser;
+        WebLinks links(browser, [](int) {});
+        links.AdvGlowButton28Click();
+        const QUrl legalActs = browser.requestedUrl();
+        links.AdvGlowButton38Click();
+        QCOMPARE(browser.requestedUrl(), legalActs);
+    }
+
+    void portalHostComesFromTheSettings()
+    {
+        BrowserSheet browser;
+        WebLinks links(browser, [](int) {});
+        links.AdvGlowButton29Click();
+        QCOMPARE(browser.requestedUrl(), QUrl(QStringLiteral("http://127.0.0.1:8070/")));
+    }
+
+    void browserSheetHoldsOnlyTheNamedBrowser()
+    {
+        BrowserSheet browser;
+        auto* view = browser.findChild<QWidget*>(QStringLiteral("WebBrowser1"));
+        QVERIFY(view != nullptr);
+        QCOMPARE(view->accessibleName(), QStringLiteral("Przeglądarka"));
+        QCOMPARE(browser.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+    }
+
+    void launcherStartsProgramUnderProgramFolder_data()
+    {
+        QTest::addColumn<LaunchHandler>("handler");
+        QTest::addColumn<QString>("program");
+
+        QTest::newRow("Terminarz") << &AddOns::AdvGlowButton36Click << "dodatki/terminarz/planorix.exe";
+        QTest::newRow("Kostra ZR, Kalkulator, Faktury ZR, Kosztorysy")
+            << &AddOns::AdvGlowButton39Click << "dodatki/KOSTRAZR/KOSTRAZR.exe";
+        QTest::newRow("Kalkulacje ZR, Wyceny") << &AddOns::AdvGlowButton48Click << "dodatki/kalkulacje/kalkulacje.exe";
+    }
+
+    // Started from another folder, the program still finds its add-ons under its own folder.
+    void launcherStartsProgramUnderProgramFolder()
+    {
+        QFETCH(LaunchHandler, handler);
+        QFETCH(QString, program);
+        QTemporaryDir programFolder;
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        test::ShellRecorder shell;
+        AddOns addOns(programFolder.path());
+
+        (addOns.*handler)();
+
+        QDir::setCurrent(before);
+        QCOMPARE(shell.started,
+                 QStringList{QDir::toNativeSeparators(programFolder.path() + QLatin1Char('/') + program)});
+        QVERIFY(shell.opened.isEmpty());
+    }
+
+    void relativeProgramFolderIsFixedWhenCreated()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("program/other")));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root.path()));
+        test::ShellRecorder shell;
+        AddOns addOns(QStringLiteral("program"));
+        QVERIFY(QDir::setCurrent(root.path() + QStringLiteral("/program/other")));
+
+        addOns.AdvGlowButton36Click();
+
+        QDir::setCurrent(before);
+        QCOMPARE(shell.started, QStringList{QDir::toNativeSeparators(
+                                    root.path() + QStringLiteral("/program/dodatki/terminarz/planorix.exe"))});
+    }
+
+    // With the desktop's own shell: nothing is there to start, and nothing is said.
+    void missingAddOnIsSilent()
+    {
+        QTemporaryDir programFolder;
+        test::MessageRecorder messages;
+        AddOns addOns(programFolder.path());
+
+        addOns.AdvGlowButton36Click();
+        addOns.AdvGlowButton39Click();
+        addOns.AdvGlowButton48Click();
+
+        QVERIFY(messages.messages.isEmpty());
+    }
+
+    void notepadComesFromTheWindowsFolder_data()
+    {
+        QTest::addColumn<QString>("windowsFolder");
+        QTest::addColumn<QString>("program");
+
+        QTest::newRow("with closing separator") << "C:/Windows/" << QDir::toNativeSeparators("C:/Windows/notepad.exe");
+        QTest::newRow("without closing separator")
+            << "C:/Windows" << QDir::toNativeSeparators("C:/Windows/notepad.exe");
+        QTest::newRow("folder unknown: the shell looks it up") << ""
+                                                               << "notepad.exe";
+    }
+
+    void notepadComesFromTheWindowsFolder()
+    {
+        QFETCH(QString, windowsFolder);
+        QFETCH(QString, program);
+        QCOMPARE(notepadProgram(windowsFolder), program);
+    }
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    void notatnikStartsTheFirstDesktopEditorOnPath()
+    {
+        QTemporaryDir bin;
+        makeProgram(bin.path(), QStringLiteral("gedit"));
+        makeProgram(bin.path(), QStringLiteral("mousepad"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        test::ShellRecorder shell;
+        QTemporaryDir programFolder;
+        AddOns addOns(programFolder.path());
+
+        addOns.AdvGlowButton37Click();
+        qputenv("PATH", path);
+
+        QCOMPARE(shell.started, QStringList{bin.path() + QStringLiteral("/mousepad")});
+    }
+
+    void notatnikWithoutAnyEditorStartsNothing()
+    {
+        QTemporaryDir bin;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        test::ShellRecorder shell;
+        QTemporaryDir programFolder;
+        AddOns addOns(programFolder.path());
+
+        addOns.AdvGlowButton37Click();
+        qputenv("PATH", path);
+
+        QVERIFY(shell.started.isEmpty());
+    }
+#endif
+};
+
+// Before the application object exists, as in the program.
+static const bool browserPrepared = (BrowserSheet::prepareApplication(), true);
+
+WERANT_TEST_MAIN(LinksTest, QApplication)
+#include "tst_links.moc"
