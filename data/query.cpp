@@ -24,14 +24,20 @@ struct Query::Cell {
     int type;
 };
 
+// A row changed or inserted in memory: its values, and the columns still to be written.
+struct Query::Change {
+    QVariantList values;
+    std::vector<bool> dirty;
+};
+
+// Kept small: a catalogue holds hundreds of thousands of rows, and most are never changed.
 struct Query::Row {
     qint64 rowid = 0;
+    quint32 firstCell = 0;
     bool stored = false;  // rowid names a row of the file
     bool deleted = false;
     RowState state = RowState::Stored;
-    quint32 firstCell = 0;
-    std::unique_ptr<QVariantList> values;  // set once the row was changed or inserted in memory
-    std::vector<bool> dirty;               // columns still to be written
+    std::unique_ptr<Change> change;
 };
 
 namespace {
@@ -216,8 +222,8 @@ void Query::close()
 
 QVariant Query::cellValue(const Row& row, int column) const
 {
-    if (row.values)
-        return row.values->at(column);
+    if (row.change)
+        return row.change->values.at(column);
     const Cell& cell = cells_[row.firstCell + column];
     switch (cell.type) {
     case SQLITE_INTEGER:
@@ -293,7 +299,7 @@ void Query::insert()
     beginReset();
     Row row;
     row.state = RowState::Inserted;
-    row.values = std::make_unique<QVariantList>(columns_.size());
+    row.change = std::make_unique<Change>(Change{QVariantList(columns_.size()), {}});
     rows_.push_back(std::move(row));
     editRow_ = int(rows_.size()) - 1;
     visible_.push_back(editRow_);
@@ -342,23 +348,22 @@ void Query::post()
         written.rowid = row.rowid;
         written.stored = row.stored;
         written.state = state_ == State::Inserting ? RowState::Inserted : RowState::Modified;
-        written.values = std::make_unique<QVariantList>(editValues_);
-        written.dirty = changed;
+        written.change = std::make_unique<Change>(Change{editValues_, changed});
         writeRow(written);
         row.rowid = written.rowid;
         row.stored = true;
         row.state = RowState::Stored;
-        row.values = std::move(written.values);
-        row.dirty.clear();
+        row.change = std::move(written.change);
+        row.change->dirty.clear();
         reloadRow(row);
     } else {
-        if (!row.values)
-            row.values = std::make_unique<QVariantList>();
-        *row.values = editValues_;
-        if (row.dirty.empty())
-            row.dirty.assign(size_t(columns_.size()), false);
+        if (!row.change)
+            row.change = std::make_unique<Change>();
+        row.change->values = editValues_;
+        std::vector<bool>& dirty = row.change->dirty;
+        dirty.resize(changed.size(), false);
         for (size_t column = 0; column < changed.size(); ++column)
-            row.dirty[column] = row.dirty[column] || changed[column];
+            dirty[column] = dirty[column] || changed[column];
         if (row.state == RowState::Stored)
             row.state = RowState::Modified;
     }
@@ -458,7 +463,7 @@ void Query::save()
             row.stored = false;
         } else if (row.state != RowState::Stored) {
             row.state = RowState::Stored;
-            row.dirty.clear();
+            row.change->dirty.clear();
             reloadRow(row);
         }
     }
@@ -472,7 +477,7 @@ void Query::writeRow(Row& row)
         throw Error(QStringLiteral("%1: rows of \"%2\" cannot be written").arg(name_, sql_));
     QList<int> columns;
     for (int column = 0; column < columns_.size(); ++column) {
-        if (column < int(row.dirty.size()) && row.dirty[column])
+        if (row.change && column < int(row.change->dirty.size()) && row.change->dirty[column])
             columns.append(column);
     }
     QByteArray sql;
@@ -498,7 +503,7 @@ void Query::writeRow(Row& row)
     Statement statement(connection_, sql);
     int mark = 1;
     for (int column : columns)
-        statement.bind(mark++, row.values->at(column));
+        statement.bind(mark++, row.change->values.at(column));
     if (row.stored)
         statement.bind(mark, row.rowid);
     statement.step();
@@ -522,10 +527,10 @@ void Query::reloadRow(Row& row)
     statement.bind(1, row.rowid);
     if (!statement.step())
         return;
-    auto values = std::make_unique<QVariantList>();
+    auto change = std::make_unique<Change>();
     for (int column = 0; column < columns_.size(); ++column)
-        values->append(statement.value(column));
-    row.values = std::move(values);
+        change->values.append(statement.value(column));
+    row.change = std::move(change);
 }
 
 void Query::setFilter(const QString& text, const QVariantList& parameters)
@@ -596,7 +601,7 @@ std::vector<bool> Query::evaluateFilter() const
             const Row& row = rows_[index];
             if (row.deleted)
                 continue;
-            if (!row.values) {
+            if (!row.change) {
                 const Cell& cell = cells_[row.firstCell + column];
                 if (cell.type == SQLITE_TEXT) {
                     pass[index] = likeMatch(
@@ -631,7 +636,7 @@ std::vector<bool> Query::evaluateFilter() const
         const Row& row = rows_[index];
         if (row.deleted)
             continue;
-        pass[index] = (row.values || table.isEmpty()) ? matchesInMemory(row) : matching.count(row.rowid) > 0;
+        pass[index] = (row.change || table.isEmpty()) ? matchesInMemory(row) : matching.count(row.rowid) > 0;
     }
     return pass;
 }

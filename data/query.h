@@ -85,6 +85,7 @@ signals:
 
 private:
     struct Cell;
+    struct Change;
     struct Row;
     enum class RowState { Stored, Inserted, Modified };
 

@@ -1,0 +1,74 @@
+// Opening `addok` and narrowing it by category over a large `dokumenty`, beside SQLite's own read of
+// all rows and its own LIKE scan of the same table.
+#include "bench/support/bench_table.h"
+#include "data/connection.h"
+#include "data/query.h"
+#include "tools/demo/demo_folder.h"
+
+#include <sqlite3.h>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace werant;
+
+namespace {
+
+void sqliteReadAll(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            sqlite3_column_text(statement, column);
+            bytes += size_t(sqlite3_column_bytes(statement, column));
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (bytes == 0)
+        std::fprintf(stderr, "no rows read\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    bench::printHeader();
+    for (int documents : {10000, 100000, 1000000}) {
+        QTemporaryDir dir;
+        demo::Options options;
+        options.programFolder = dir.path();
+        options.documents = documents;
+        demo::make(options);
+        const QString path = dir.filePath(QStringLiteral("trovix.db"));
+        const int runs = documents >= 1000000 ? 3 : 7;
+
+        data::Connection connection(QStringLiteral("adConnection1"));
+        connection.setDatabase(path);
+        connection.connect();
+        data::Query addok(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                          data::Query::Mode::Direct);
+        const double open = bench::medianMs(runs, [&] {
+            addok.close();
+            addok.open();
+        });
+        const double filter = bench::medianMs(runs, [&] {
+            addok.setFiltered(false);
+            addok.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
+            addok.setFiltered(true);
+        });
+        connection.close();
+
+        const double bareRead = bench::medianMs(runs, [&] { sqliteReadAll(path, "select * from dokumenty"); });
+        const double likeScan = bench::medianMs(
+            runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
+        const std::string size = std::to_string(documents) + " documents";
+        bench::printTimes("open addok, " + size, open, bareRead, "≤ 1.5");
+        bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+// What every benchmark prints: one row per figure, ours beside a baseline measured in the same run.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace werant::bench {
+
+// The median of `runs` timings of `work`, in milliseconds.
+inline double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+inline void printHeader()
+{
+    std::printf("| figure | ours | baseline | ratio | aim |\n|---|---|---|---|---|\n");
+}
+
+// A row for times (lower is better): ratio = ours / baseline.
+inline void printTimes(const std::string& figure, double ours, double baseline, const std::string& aim)
+{
+    std::printf("| %s | %.2f ms | %.2f ms | %.2f | %s |\n", figure.c_str(), ours, baseline, ours / baseline,
+                aim.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace werant::bench
