@@ -1,0 +1,235 @@
+#include "tdauta.h"
+
+#include "common/error.h"
+#include "data/fdb.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace werant::fleet {
+
+namespace {
+
+// The earliest day of the date field stands for "no date", shown blank.
+const QDate noDate(1752, 9, 14);
+
+QFormLayout* groupLayout(QWidget* page, const QString& group, QHash<QString, QFormLayout*>& groups)
+{
+    const QString key = page->objectName() + QLatin1Char('/') + group;
+    if (QFormLayout* layout = groups.value(key))
+        return layout;
+    auto* box = new QGroupBox(group, page);
+    box->setObjectName(group);
+    auto* layout = new QFormLayout(box);
+    static_cast<QVBoxLayout*>(page->layout())->addWidget(box);
+    groups.insert(key, layout);
+    return layout;
+}
+
+}  // namespace
+
+Tdauta::Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      fdb_(fdb),
+      dodajid_(std::move(dodajid)),
+      pages_(new QTabWidget(this)),
+      typ_(new QLineEdit(this)),
+      ok_(new QPushButton(QStringLiteral("Ok"), this)),
+      cancel_(new QPushButton(QStringLiteral("Anuluj"), this))
+{
+    setObjectName(QStringLiteral("dauta"));
+    setWindowTitle(QStringLiteral("Samochody"));
+    setModal(true);
+    pages_->setObjectName(QStringLiteral("PageControl1"));
+    pages_->setAccessibleName(QStringLiteral("Strony"));
+
+    QHash<QString, QWidget*> pageByName;
+    QHash<QString, QFormLayout*> groups;
+    bindings_.reserve(size_t(vehicleFields().size()));
+    for (const VehicleField& field : vehicleFields()) {
+        QWidget* page = pageByName.value(field.page);
+        if (page == nullptr) {
+            page = new QWidget(pages_);
+            page->setObjectName(field.page);
+            new QVBoxLayout(page);
+            pages_->addTab(page, field.page);
+            pageByName.insert(field.page, page);
+        }
+        Binding& binding = bindings_.emplace_back(Binding{&field, nullptr, nullptr, nullptr, {}});
+        QWidget* editor = makeEditor(binding);
+        if (field.group.isEmpty()) {
+            page->layout()->addWidget(editor);
+            continue;
+        }
+        QFormLayout* form = groupLayout(page, field.group, groups);
+        auto* label = new QLabel(field.label, page);
+        label->setBuddy(editor);
+        form->addRow(label, editor);
+        if (field.column == QLatin1String("MARKA")) {
+            // "Typ" belongs to no column: what is typed stays in the box from one opening to the next.
+            typ_->setObjectName(QStringLiteral("TYP"));
+            typ_->setAccessibleName(QStringLiteral("Typ"));
+            auto* typLabel = new QLabel(QStringLiteral("Typ"), page);
+            typLabel->setBuddy(typ_);
+            form->addRow(typLabel, typ_);
+        }
+    }
+    for (QWidget* page : pageByName)
+        static_cast<QVBoxLayout*>(page->layout())->addStretch();
+
+    ok_->setObjectName(QStringLiteral("AdvGlowButton25"));
+    ok_->setAccessibleName(QStringLiteral("Ok"));
+    ok_->setAutoDefault(false);
+    cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
+    cancel_->setAccessibleName(QStringLiteral("Anuluj"));
+    cancel_->setAutoDefault(false);
+    connect(ok_, &QPushButton::clicked, this, &Tdauta::AdvGlowButton25Click);
+    connect(cancel_, &QPushButton::clicked, this, &Tdauta::AdvGlowButton26Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    layout->addLayout(buttons);
+}
+
+QWidget* Tdauta::makeEditor(Binding& binding)
+{
+    QWidget* editor = nullptr;
+    switch (binding.field->kind) {
+    case VehicleField::Kind::Line:
+        editor = binding.line = new QLineEdit(this);
+        break;
+    case VehicleField::Kind::Date:
+        binding.date = new QDateEdit(this);
+        binding.date->setCalendarPopup(true);
+        binding.date->setMinimumDate(noDate);
+        binding.date->setSpecialValueText(QStringLiteral(" "));
+        binding.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        editor = binding.date;
+        break;
+    case VehicleField::Kind::Memo:
+        editor = binding.memo = new QPlainTextEdit(this);
+        break;
+    }
+    editor->setObjectName(binding.field->column);
+    editor->setAccessibleName(binding.field->label);
+    return editor;
+}
+
+void Tdauta::checkColumns() const
+{
+    const data::Query& query = fdb_.adauta;
+    if (!query.isOpen())
+        return;
+    const QStringList missing = missingVehicleColumns(query.columns());
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("Tabela auta w pliku %1 nie ma kolumn: %2")
+                        .arg(fdb_.pathOf(QStringLiteral("auta.db")), missing.join(QStringLiteral(", "))));
+}
+
+QString Tdauta::currentText(const Binding& binding) const
+{
+    if (binding.line != nullptr)
+        return binding.line->text();
+    if (binding.memo != nullptr)
+        return binding.memo->toPlainText();
+    const QDate date = binding.date->date();
+    return dateValue(date == noDate ? QDate() : date).toString();
+}
+
+void Tdauta::loadFields()
+{
+    const data::Query& query = fdb_.adauta;
+    for (Binding& binding : bindings_) {
+        const QString& column = binding.field->column;
+        const QVariant value = query.field(column);
+        if (binding.line != nullptr) {
+            const int length = declaredTextLength(query.declaredType(query.columnIndex(column)));
+            binding.line->setMaxLength(length > 0 ? length : 32767);
+            binding.line->setText(displayText(value));
+            binding.line->setCursorPosition(0);
+        } else if (binding.memo != nullptr) {
+            binding.memo->setPlainText(displayText(value));
+        } else {
+            const QDate date = storedDate(value);
+            binding.date->setDate(date.isValid() ? date : noDate);
+        }
+        binding.loaded = currentText(binding);
+    }
+}
+
+void Tdauta::writeFields()
+{
+    // Only what was changed is set, so an unchanged row is not written at all.
+    data::Query& query = fdb_.adauta;
+    for (const Binding& binding : bindings_) {
+        const QString text = currentText(binding);
+        if (text != binding.loaded)
+            query.setField(binding.field->column, storedText(text));
+    }
+}
+
+int Tdauta::showRecord()
+{
+    checkColumns();
+    refused_ = false;
+    loadFields();
+    return exec();
+}
+
+void Tdauta::AdvGlowButton25Click()
+{
+    data::Query& query = fdb_.adauta;
+    // After a refused save the row's changes were posted and are held: take the row up again.
+    if (query.state() == data::Query::State::Browse)
+        query.edit();
+    writeFields();
+    refused_ = true;
+    query.save();
+    refused_ = false;
+    dodajid_();
+    QDialog::accept();
+}
+
+void Tdauta::AdvGlowButton26Click()
+{
+    data::Query& query = fdb_.adauta;
+    query.cancel();
+    const bool reread = refused_;
+    refused_ = false;
+    QDialog::reject();
+    if (reread) {
+        // A refused save left changes held that would fail every later save: show what the file holds.
+        query.close();
+        query.open();
+    }
+}
+
+void Tdauta::reject()
+{
+    AdvGlowButton26Click();
+}
+
+void Tdauta::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+}  // namespace werant::fleet

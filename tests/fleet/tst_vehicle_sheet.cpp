@@ -1,0 +1,536 @@
+// The vehicle sheet and the vehicle window on a real program folder: what reaches auta.db and selvo.db
+// is read back from the files once the program's connections let go of them.
+#include "common/error.h"
+#include "data/fdb.h"
+#include "fleet/tdauta.h"
+#include "fleet/vehicle_sheet.h"
+#include "support/recorders.h"
+#include "support/sqlite_fixture.h"
+#include "support/test_main.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace werant;
+using namespace werant::fleet;
+
+namespace {
+
+const QString fullTable = QStringLiteral(
+    "create table auta (id integer, NRREJ varchar(10), NRREJWEW varchar(10), Marka varchar(30), "
+    "PRZEZNACZENIE text, NRSIL varchar(20), NRNAD text, NRINW text, NRDOW text, NRKARTY text, "
+    "ROKPR integer check (ROKPR is null or ROKPR >= 1900), DATAREJ date, KOLOR text, DOPMASA integer, "
+    "MASAWL integer, LADOWNOSC integer, UDZWIG integer, RODZAJOPP text, RODZOPT text, POJEMNOSC integer, "
+    "LICZPAS integer, RODZPAL text, SPALANIE real, UWAGI text, PRZEBIEG integer)");
+
+const QString vehicleColumns =
+    QStringLiteral("id, NRREJ, Marka, ROKPR, NRDOW, POJEMNOSC, NRSIL, PRZEBIEG, DATAREJ, KOLOR, UWAGI");
+const QString firstVehicle =
+    QStringLiteral("(7, 'WX 1001', 'Star', 1985, 'DR/1', 6800, 'S-359', 412000, '2001-05-04', 'zielony', null)");
+const QString secondVehicle =
+    QStringLiteral("(8, 'WX 2002', 'Jelcz', 1990, 'DR/2', 11100, 'J-317', 250000, null, null, 'do przeglądu')");
+
+}  // namespace
+
+class VehicleSheetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<data::Tfdb> fdb;
+    std::unique_ptr<Tdauta> dauta;
+    std::unique_ptr<VehicleSheet> sheet;
+    int advanced = 0;
+    bool shown = false;
+
+    QString file(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
+
+    // A program folder whose auta.db logs every row written, so "nothing written" can be proved.
+    void makeFolder(const QStringList& vehicles = {}, const QString& table = fullTable, const QString& counter = "1")
+    {
+        const QString dokumenty = "create table dokumenty (nazwa text, patch text)";
+        test::execSql(file("trovix.db"), {dokumenty});
+        test::execSql(file("deklaracje.db"), {dokumenty});
+        test::execSql(file("selvo.db"), {"create table id (id integer)", "insert into id values (" + counter + ")"});
+        QStringList statements{table, "create table ac (id integer)", "create table oc (id integer)",
+                               "create table nw (id integer)", "create table wineta (id integer)"};
+        for (const QString& vehicle : vehicles)
+            statements.append("insert into auta (" + vehicleColumns + ") values " + vehicle);
+        statements.append("create table log (what text)");
+        statements.append("create trigger logi after insert on auta begin insert into log values ('insert'); end");
+        statements.append("create trigger logu after update on auta begin insert into log values ('update'); end");
+        statements.append("create trigger logd after delete on auta begin insert into log values ('delete'); end");
+        test::execSql(file("auta.db"), statements);
+    }
+
+    void startUp()
+    {
+        fdb = std::make_unique<data::Tfdb>(dir->path());
+        fdb->connectDocuments("trovix.db");
+        fdb->connectOthers();
+        fdb->openStartupQueries();
+        fdb->seedCounter();
+        dauta = std::make_unique<Tdauta>(*fdb, [this] {
+            fdb->advanceCounter();
+            ++advanced;
+        });
+        sheet = std::make_unique<VehicleSheet>(*fdb, *dauta);
+        sheet->resize(1600, 600);
+        sheet->show();
+    }
+
+    // The program holds its files exclusively: they are read back only after it let go of them.
+    void releaseFiles()
+    {
+        fdb->aDConnection4.close();
+        fdb->adConnection2.close();
+    }
+    QStringList vehicles(const QString& columns = "id, NRREJ, ROKPR")
+    {
+        return test::selectRows(file("auta.db"), "select " + columns + " from auta order by rowid");
+    }
+    QStringList written() { return test::selectRows(file("auta.db"), "select what from log"); }
+    QStringList counter() { return test::selectRows(file("selvo.db"), "select id from id"); }
+
+    // Runs `action` while the vehicle window is up; a window the action leaves open is cancelled.
+    void whenShown(std::function<void(Tdauta&)> action)
+    {
+        shown = false;
+        QTimer::singleShot(0, this, [this, action] {
+            if (!dauta || !dauta->isVisible())
+                return;
+            shown = true;
+            action(*dauta);
+            if (dauta->isVisible())
+                dauta->reject();
+        });
+    }
+
+    template <typename T>
+    static T* child(QWidget& parent, const char* name)
+    {
+        T* found = parent.findChild<T*>(QString::fromUtf8(name));
+        if (found == nullptr)
+            qFatal("no control %s", name);
+        return found;
+    }
+    static QLineEdit* line(QWidget& parent, const char* name) { return child<QLineEdit>(parent, name); }
+    static void click(QWidget& parent, const char* name)
+    {
+        QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+    }
+
+    QStringList listed(int column)
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = sheet->DBGrid6()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, column).data().toString());
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        advanced = 0;
+    }
+    void cleanup()
+    {
+        sheet.reset();
+        dauta.reset();
+        fdb.reset();
+    }
+
+    void listShowsVehiclesWithTitlesAndWidths()
+    {
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        widgets::DbGrid* grid = sheet->DBGrid6();
+        QCOMPARE(grid->objectName(), QString("DBGrid6"));
+        QStringList titles;
+        QList<int> widths;
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            titles.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+            widths.append(grid->columnWidth(column));
+        }
+        // Marka keeps the spelling the table gives it.
+        QCOMPARE(titles, (QStringList{"Marka", "ROK PROUKCJI", "NR REJESTRACYJNY", "NR DOWODU", "POJEMNOSC",
+                                      "NR SILNIKA", "PRZEBIEG"}));
+        QCOMPARE(widths, (QList<int>{300, 200, 200, 200, 200, 200, 200}));
+        QCOMPARE(listed(0), (QStringList{"Star", "Jelcz"}));
+        QCOMPARE(listed(6), (QStringList{"412000", "250000"}));
+        QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        QVERIFY(grid->horizontalHeader()->isVisible());
+        QCOMPARE(child<QPushButton>(*sheet, "AdvGlowButton40")->text(), QString("Dodaj "));
+        QCOMPARE(child<QPushButton>(*sheet, "AdvGlowButton42")->text(), QString("Edytuj"));
+        QCOMPARE(child<QPushButton>(*sheet, "AdvGlowButton41")->text(), QString("Usuń "));
+        QCOMPARE(child<QPushButton>(*sheet, "AdvGlowButton41")->accessibleName(), QString("Usuń"));
+    }
+
+    void listColumnMissingFromTableStaysEmpty()
+    {
+        QString table = fullTable;
+        table.replace(", PRZEBIEG integer", "");
+        makeFolder({}, table);
+        test::execSql(file("auta.db"), {"insert into auta (id, Marka) values (1, 'Star')"});
+        startUp();
+        QCOMPARE(listed(0), QStringList{"Star"});
+        QCOMPARE(listed(6), QStringList{""});
+        QCOMPARE(sheet->DBGrid6()->model()->headerData(6, Qt::Horizontal).toString(), QString("PRZEBIEG"));
+    }
+
+    void twoAddsInARowGetConsecutiveIdentifiers()
+    {
+        makeFolder({firstVehicle});
+        startUp();
+        whenShown([](Tdauta& window) {
+            QTest::keyClicks(line(window, "NRREJ"), "WE 12345");
+            line(window, "MARKA")->setText("Żuk");
+            line(window, "ROKPR")->setText("1979");
+            child<QDateEdit>(window, "DATAREJ")->setDate(QDate(2014, 3, 7));
+            child<QPlainTextEdit>(window, "UWAGI")->setPlainText("skrzynia\nplandeka");
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton40");
+        QVERIFY(shown);
+        QVERIFY(!dauta->isVisible());
+        whenShown([](Tdauta& window) {
+            QCOMPARE(line(window, "NRREJ")->text(), QString());  // a new row opens empty
+            line(window, "NRREJ")->setText("WE 777");
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton40");
+        QVERIFY(shown);
+        QCOMPARE(listed(2), (QStringList{"WX 1001", "WE 12345", "WE 777"}));
+        QCOMPARE(advanced, 2);
+        releaseFiles();
+        QCOMPARE(vehicles("id, NRREJ, Marka, ROKPR, DATAREJ, UWAGI, KOLOR"),
+                 (QStringList{"7|WX 1001|Star|1985|2001-05-04|<null>|zielony",
+                              "1|WE 12345|Żuk|1979|2014-03-07|skrzynia\nplandeka|<null>",
+                              "2|WE 777|<null>|<null>|<null>|<null>|<null>"}));
+        QCOMPARE(counter(), QStringList{"3"});
+    }
+
+    void addThenCancelChangesNothing()
+    {
+        makeFolder({firstVehicle});
+        startUp();
+        whenShown([](Tdauta& window) {
+            line(window, "NRREJ")->setText("WE 1");
+            click(window, "AdvGlowButton26");
+        });
+        click(*sheet, "AdvGlowButton40");
+        QVERIFY(shown);
+        QVERIFY(!dauta->isVisible());
+        QCOMPARE(listed(2), QStringList{"WX 1001"});
+        QVERIFY(!fdb->adauta.hasPendingChanges());
+        QCOMPARE(advanced, 0);
+        QCOMPARE(fdb->readCounter(), 1);  // the next add is offered the same identifier
+        releaseFiles();
+        QCOMPARE(written(), QStringList());
+        QCOMPARE(counter(), QStringList{"1"});
+    }
+
+    void editShowsRowAndOkWithoutChangeWritesNothing()
+    {
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        sheet->DBGrid6()->selectRow(0);
+        whenShown([](Tdauta& window) {
+            QCOMPARE(line(window, "NRREJ")->text(), QString("WX 1001"));
+            QCOMPARE(line(window, "MARKA")->text(), QString("Star"));
+            QCOMPARE(line(window, "ROKPR")->text(), QString("1985"));
+            QCOMPARE(line(window, "KOLOR")->text(), QString("zielony"));
+            QCOMPARE(line(window, "NRKARTY")->text(), QString());
+            QCOMPARE(child<QDateEdit>(window, "DATAREJ")->date(), QDate(2001, 5, 4));
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QCOMPARE(advanced, 1);
+        releaseFiles();
+        QCOMPARE(written(), QStringList());
+        QCOMPARE(counter(), QStringList{"2"});
+    }
+
+    void editWritesOnlyChangedFieldsWithinDeclaredLengths()
+    {
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        sheet->DBGrid6()->selectRow(1);
+        whenShown([](Tdauta& window) {
+            QCOMPARE(line(window, "NRREJ")->maxLength(), 10);
+            QCOMPARE(line(window, "NRSIL")->maxLength(), 20);
+            QLineEdit* number = line(window, "NRREJ");
+            number->clear();
+            QTest::keyClicks(number, "WZ 123456789");
+            QCOMPARE(number->text(), QString("WZ 1234567"));
+            line(window, "NRDOW")->clear();
+            child<QPlainTextEdit>(window, "UWAGI")->appendPlainText("po przeglądzie");
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QCOMPARE(listed(2), (QStringList{"WX 1001", "WZ 1234567"}));
+        releaseFiles();
+        QCOMPARE(vehicles("id, NRREJ, NRDOW, UWAGI, Marka, ROKPR, DATAREJ"),
+                 (QStringList{"7|WX 1001|DR/1|<null>|Star|1985|2001-05-04",
+                              "8|WZ 1234567|<null>|do przeglądu\npo przeglądzie|Jelcz|1990|<null>"}));
+        QCOMPARE(written(), QStringList{"update"});
+    }
+
+    void emptyOrClosedListAsksToChooseVehicle_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("edit, empty") << "AdvGlowButton42" << false;
+        QTest::newRow("delete, empty") << "AdvGlowButton41" << false;
+        QTest::newRow("edit, query closed") << "AdvGlowButton42" << true;
+        QTest::newRow("delete, query closed") << "AdvGlowButton41" << true;
+    }
+    void emptyOrClosedListAsksToChooseVehicle()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, closed);
+        makeFolder();
+        startUp();
+        if (closed)
+            fdb->adauta.close();
+        test::MessageRecorder messages;
+        whenShown([](Tdauta&) {});
+        click(*sheet, button.toUtf8().constData());
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+        QCOMPARE(messages.messages, QStringList{"Wybierz pojazd"});
+        QCOMPARE(advanced, 0);
+        releaseFiles();
+        QCOMPARE(written(), QStringList());
+    }
+
+    void deleteWritesAtOnceWithoutQuestion()
+    {
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        test::MessageRecorder messages;
+        sheet->DBGrid6()->selectRow(1);
+        click(*sheet, "AdvGlowButton41");
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(listed(2), QStringList{"WX 1001"});
+        releaseFiles();
+        QCOMPARE(vehicles(), QStringList{"7|WX 1001|1985"});
+    }
+
+    void ctrlDeleteAsksAndIsHeldUntilTheNextSave_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("saveAfter");
+        QTest::addColumn<QStringList>("listedAfter");
+        QTest::addColumn<QStringList>("inFile");
+        const QStringList both{"7|WX 1001|1985", "8|WX 2002|1990"};
+        QTest::newRow("cancel") << QMessageBox::Cancel << false << QStringList{"WX 1001", "WX 2002"} << both;
+        QTest::newRow("ok, program quits without a save") << QMessageBox::Ok << false << QStringList{"WX 1001"} << both;
+        QTest::newRow("ok, then a vehicle window saves")
+            << QMessageBox::Ok << true << QStringList{"WX 1001"} << QStringList{"7|WX 1001|1985"};
+    }
+    void ctrlDeleteAsksAndIsHeldUntilTheNextSave()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, saveAfter);
+        QFETCH(QStringList, listedAfter);
+        QFETCH(QStringList, inFile);
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        test::MessageRecorder messages(answer);
+        sheet->DBGrid6()->setFocus();
+        sheet->DBGrid6()->selectRow(1);
+        QTest::keyClick(sheet->DBGrid6(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(messages.messages, QStringList{"Delete record?"});
+        QCOMPARE(listed(2), listedAfter);
+        if (saveAfter) {
+            sheet->DBGrid6()->selectRow(0);
+            whenShown([](Tdauta& window) { click(window, "AdvGlowButton25"); });
+            click(*sheet, "AdvGlowButton42");
+            QVERIFY(shown);
+        }
+        releaseFiles();
+        QCOMPARE(vehicles(), inFile);
+    }
+
+    void nullCounterStopsAddBeforeAnyRowStarts()
+    {
+        makeFolder({firstVehicle}, fullTable, "null");
+        startUp();
+        whenShown([](Tdauta&) {});
+        QVERIFY_THROWS_EXCEPTION(Error, sheet->AdvGlowButton40Click());
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+        QCOMPARE(fdb->adauta.state(), data::Query::State::Browse);
+        QCOMPARE(listed(2), QStringList{"WX 1001"});
+        releaseFiles();
+        QCOMPARE(written(), QStringList());
+    }
+
+    void missingColumnStopsAddAndEdit()
+    {
+        QString table = fullTable;
+        table.replace("NRKARTY text, ", "");
+        makeFolder({firstVehicle}, table);
+        startUp();
+        for (auto handler : {&VehicleSheet::AdvGlowButton40Click, &VehicleSheet::AdvGlowButton42Click}) {
+            whenShown([](Tdauta&) {});
+            try {
+                (sheet.get()->*handler)();
+                QFAIL("no error");
+            } catch (const Error& error) {
+                QVERIFY2(error.message().contains("NRKARTY"), qPrintable(error.message()));
+                QVERIFY2(error.message().contains(file("auta.db")), qPrintable(error.message()));
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(!shown);
+            QCOMPARE(fdb->adauta.state(), data::Query::State::Browse);
+            QCOMPARE(listed(2), QStringList{"WX 1001"});
+        }
+        QCOMPARE(advanced, 0);
+    }
+
+    void refusedSaveKeepsWindowOpenWithTypedText_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("corrected");
+        QTest::addColumn<QStringList>("listedAfter");
+        QTest::addColumn<QStringList>("inFile");
+        QTest::addColumn<QStringList>("counterAfter");
+        QTest::newRow("add, corrected") << "AdvGlowButton40" << true << QStringList{"1985", "1999"}
+                                        << QStringList{"7|WX 1001|1985", "1|WX 1001|1999"} << QStringList{"2"};
+        QTest::newRow("add, cancelled") << "AdvGlowButton40" << false << QStringList{"1985"}
+                                        << QStringList{"7|WX 1001|1985"} << QStringList{"1"};
+        QTest::newRow("edit, corrected") << "AdvGlowButton42" << true << QStringList{"1999"}
+                                         << QStringList{"7|WX 1001|1999"} << QStringList{"2"};
+        QTest::newRow("edit, cancelled") << "AdvGlowButton42" << false << QStringList{"1985"}
+                                         << QStringList{"7|WX 1001|1985"} << QStringList{"1"};
+    }
+    void refusedSaveKeepsWindowOpenWithTypedText()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, corrected);
+        QFETCH(QStringList, listedAfter);
+        QFETCH(QStringList, inFile);
+        QFETCH(QStringList, counterAfter);
+        makeFolder({firstVehicle});
+        startUp();
+        QString refusal;
+        bool stayedOpen = false;
+        QString keptText;
+        whenShown([&](Tdauta& window) {
+            line(window, "NRREJ")->setText("WX 1001");
+            line(window, "ROKPR")->setText("1800");
+            try {
+                window.AdvGlowButton25Click();
+            } catch (const Error& error) {
+                refusal = error.message();
+            }
+            stayedOpen = window.isVisible();
+            keptText = line(window, "ROKPR")->text();
+            if (corrected) {
+                line(window, "ROKPR")->setText("1999");
+                click(window, "AdvGlowButton25");
+            } else {
+                click(window, "AdvGlowButton26");
+            }
+        });
+        click(*sheet, button.toUtf8().constData());
+        QVERIFY(shown);
+        QVERIFY2(refusal.contains("CHECK constraint failed"), qPrintable(refusal));
+        QVERIFY(stayedOpen);
+        QCOMPARE(keptText, QString("1800"));
+        QVERIFY(!dauta->isVisible());
+        QCOMPARE(listed(1), listedAfter);
+        QVERIFY(!fdb->adauta.hasPendingChanges());
+        // Nothing refused is left behind to spoil the next save.
+        sheet->DBGrid6()->selectRow(0);
+        whenShown([](Tdauta& window) {
+            line(window, "KOLOR")->setText("czerwony");
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        releaseFiles();
+        QCOMPARE(vehicles(), inFile);
+        QCOMPARE(counter(), QStringList{QString::number(counterAfter.first().toInt() + 1)});
+    }
+
+    void refusedDeleteKeepsVehicleListedAndLaterSavesWork()
+    {
+        makeFolder({firstVehicle, secondVehicle});
+        test::execSql(file("auta.db"), {"create trigger keep before delete on auta when old.id = 8 "
+                                        "begin select raise(abort, 'pojazd ma polisy'); end"});
+        startUp();
+        sheet->DBGrid6()->selectRow(1);
+        try {
+            sheet->AdvGlowButton41Click();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains("pojazd ma polisy"), qPrintable(error.message()));
+        }
+        QCOMPARE(listed(2), (QStringList{"WX 1001", "WX 2002"}));
+        sheet->DBGrid6()->selectRow(0);
+        click(*sheet, "AdvGlowButton41");
+        QCOMPARE(listed(2), QStringList{"WX 2002"});
+        releaseFiles();
+        QCOMPARE(vehicles(), QStringList{"8|WX 2002|1990"});
+    }
+
+    void windowReopensOnLastPageAndKeepsTyp()
+    {
+        makeFolder({firstVehicle});
+        startUp();
+        QCOMPARE(dauta->windowTitle(), QString("Samochody"));
+        QVERIFY(!(dauta->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        auto* pages = child<QTabWidget>(*dauta, "PageControl1");
+        QStringList tabs;
+        for (int page = 0; page < pages->count(); ++page)
+            tabs.append(pages->tabText(page));
+        QCOMPARE(tabs, (QStringList{"Ogólne", "Dane techniczne", "Uwagi"}));
+        bool modal = false;
+        int firstPage = -1;
+        whenShown([&](Tdauta& window) {
+            modal = QApplication::activeModalWidget() == &window;
+            firstPage = pages->currentIndex();
+            pages->setCurrentIndex(1);
+            line(window, "TYP")->setText("wywrotka");
+            // Escape leaves the window like "Anuluj": the new row does not stay behind.
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        click(*sheet, "AdvGlowButton40");
+        QVERIFY(shown);
+        QVERIFY(modal);
+        QCOMPARE(firstPage, 0);
+        QCOMPARE(listed(2), QStringList{"WX 1001"});
+        int reopenedPage = -1;
+        QString typ;
+        whenShown([&](Tdauta& window) {
+            reopenedPage = pages->currentIndex();
+            typ = line(window, "TYP")->text();
+            click(window, "AdvGlowButton26");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QCOMPARE(reopenedPage, 1);
+        QCOMPARE(typ, QString("wywrotka"));
+    }
+};
+
+WERANT_TEST_MAIN(VehicleSheetTest, QApplication)
+#include "tst_vehicle_sheet.moc"
