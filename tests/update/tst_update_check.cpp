@@ -1,0 +1,426 @@
+// The update check end to end against a loopback update server: every way the wizard can go, each
+// ending with the companion started and the program asked to end; what gets installed, and what a
+// bad list or file leaves untouched.
+#include "common/edition.h"
+#include "support/http_server.h"
+#include "support/recorders.h"
+#include "support/test_main.h"
+#include "update/publisher.h"
+#include "update/signing.h"
+#include "update/update_check.h"
+#include "update/web_update.h"
+#include "update/web_update_wizard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace werant;
+using namespace werant::update;
+using Outcome = WebUpdateWizard::Outcome;
+
+namespace {
+
+// JSON written with single quotes, readable in a test, turned into the real thing.
+QByteArray json(const char* text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QString failedDownload = QStringLiteral("Nie udało sie pobrać aktualizacji");
+const QString listPath = QStringLiteral("/update/wreantcentrum.txt");
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+}  // namespace
+
+class UpdateCheckTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> programFolder;
+    std::unique_ptr<QTemporaryDir> published;  // the maker's copy of the files, signed from here
+    std::unique_ptr<QTemporaryDir> logFolder;
+    std::unique_ptr<test::HttpServer> server;
+    std::unique_ptr<test::ShellRecorder> shell;
+    std::unique_ptr<test::MessageRecorder> messages;
+    std::unique_ptr<QListWidget> statusList;
+    signing::KeyPair keys;
+    int quits = 0;
+
+    QString inProgram(const QString& relative) const { return programFolder->filePath(relative); }
+
+    // Every file of the program folder outside the update's work folder, with its content.
+    QMap<QString, QByteArray> installation() const
+    {
+        QMap<QString, QByteArray> result;
+        QDirIterator it(programFolder->path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = QDir(programFolder->path()).relativeFilePath(it.next());
+            if (!relative.startsWith(QLatin1String(".aktualizacja")) && relative != UpdateCheck::restartFileName())
+                result.insert(relative, read(it.filePath()));
+        }
+        return result;
+    }
+
+    std::unique_ptr<UpdateCheck> makeCheck(const QString& soft = edition::buildTitle())
+    {
+        auto check = std::make_unique<UpdateCheck>(soft, programFolder->path(), statusList.get(), [this] { ++quits; });
+        check->WebUpdate1().setPublicKey(keys.publicKey);
+        check->WebUpdate1().settings().logFolder = logFolder->path();
+        check->WebUpdateWizard1().setAutoRunDelay(0);
+        return check;
+    }
+
+    // Puts `files` (server name → content) on the maker's side and serves them with the list made from
+    // `draft`, signed with the test key.
+    void publish(const QByteArray& draft, const QMap<QString, QByteArray>& files = {})
+    {
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            write(published->filePath(file.key()), file.value());
+            server->serve(QStringLiteral("/update/") + file.key(), file.value());
+        }
+        server->serve(listPath, publishList(draft, published->path(), keys.secretKey));
+    }
+
+    // Runs the check as the button does and checks the hand-over that ends every run.
+    void run(UpdateCheck& check, bool withButton = false)
+    {
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            stuck = true;
+            check.WebUpdateWizard1().reject();
+        });
+        watchdog.start(20000);
+        if (withButton)
+            check.AdvGlowButton45Click();
+        else
+            check.Button1Click();
+        QVERIFY2(!stuck, "the wizard did not close by itself");
+        QCOMPARE(shell->started, QStringList{QDir(programFolder->path()).absoluteFilePath("Roderedezida.exe")});
+        QCOMPARE(quits, 1);
+        QCOMPARE(QDir::currentPath(), QDir(programFolder->path()).canonicalPath());
+        QVERIFY(!check.WebUpdateWizard1().isVisible());
+    }
+
+    // Answers the licence page, as a user would, while the modal wizard runs.
+    void answerLicense(UpdateCheck& check, const char* choiceName, QString* captionSeen)
+    {
+        auto* clicker = new QTimer(&check);
+        connect(clicker, &QTimer::timeout, this, [&check, clicker, choiceName, captionSeen] {
+            auto* choice = check.WebUpdateWizard1().findChild<QRadioButton*>(choiceName);
+            if (!choice->isVisible())
+                return;
+            clicker->stop();
+            auto* next = check.WebUpdateWizard1().findChild<QPushButton*>("NextButton");
+            QVERIFY(!next->isEnabled());
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+            *captionSeen = next->text();
+            QTest::mouseClick(next, Qt::LeftButton);
+        });
+        clicker->start(20);
+    }
+
+    QString resultText(UpdateCheck& check) const
+    {
+        return check.WebUpdateWizard1().findChild<QLabel*>("ResultText")->text();
+    }
+
+private slots:
+    void initTestCase() { keys = signing::generateKeyPair(); }
+
+    void init()
+    {
+        programFolder = std::make_unique<QTemporaryDir>();
+        published = std::make_unique<QTemporaryDir>();
+        logFolder = std::make_unique<QTemporaryDir>();
+        server = std::make_unique<test::HttpServer>();
+        shell = std::make_unique<test::ShellRecorder>();
+        messages = std::make_unique<test::MessageRecorder>();
+        statusList = std::make_unique<QListWidget>();
+        quits = 0;
+        qputenv("WERANT_UPDATE_SERVER", server->url().toString().toUtf8());
+        write(inProgram("werant"), "program 1.0.0");
+        write(inProgram("wzory/umowa.doc"), "umowa 1.0.0");
+    }
+
+    void shouldInstallANewerVersionAndKeepTheOldFiles()
+    {
+        publish(json("{'version': '1.1.0', 'date': '15/03/2025', 'time': '14:30', 'whatsNew': 'Nowe wzory umów',"
+                     "'files': [{'name': '1.1.0/werant', 'target': 'werant'}, {'name': '1.1.0/umowa.doc',"
+                     "'target': 'wzory/umowa.doc'}, {'name': '1.1.0/nowy.doc', 'target': 'wzory/nowy.doc'}]}"),
+                {{"1.1.0/werant", "program 1.1.0"}, {"1.1.0/umowa.doc", "umowa 1.1.0"}, {"1.1.0/nowy.doc", "nowy"}});
+        auto check = makeCheck();
+        run(*check);
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Installed);
+        QCOMPARE(installation(),
+                 (QMap<QString, QByteArray>{
+                     {"werant", "program 1.1.0"}, {"wzory/umowa.doc", "umowa 1.1.0"}, {"wzory/nowy.doc", "nowy"}}));
+        const QString backup = check->WebUpdate1().installedVersion();
+        QCOMPARE(read(inProgram(".aktualizacja/kopia-" + backup + "/werant")), QByteArray("program 1.0.0"));
+        QCOMPARE(read(inProgram(".aktualizacja/kopia-" + backup + "/wzory/umowa.doc")), QByteArray("umowa 1.0.0"));
+        QVERIFY(messages->messages.isEmpty());
+        QVERIFY(resultText(*check).startsWith("Znaleziono nową wersję"));
+        QVERIFY(resultText(*check).contains("Aktualna wersja: " + edition::buildVersion()));
+        QVERIFY(resultText(*check).contains("Nowa wersja: 1.1.0 (15/03/2025 14:30)"));
+        QCOMPARE(check->WebUpdateWizard1().findChild<QPlainTextEdit*>("WhatsNewText")->toPlainText(),
+                 "Nowe wzory umów");
+        QCOMPARE(check->WebUpdateWizard1().findChild<QLabel*>("RestartInfo")->text(), "Naciśnij zakończ");
+
+        // The component asks as "TWebUpdate", and the companion learns whom to wait for.
+        QCOMPARE(server->requests().size(), 4);
+        QCOMPARE(server->requests()[0].target, listPath.toUtf8());
+        for (const auto& request : server->requests())
+            QCOMPARE(request.headers.value("user-agent"), QByteArray("TWebUpdate"));
+        QCOMPARE(read(inProgram(UpdateCheck::restartFileName())).split('\n').value(0),
+                 QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
+    void shouldReportEveryStatusLineInOrder()
+    {
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"), {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        run(*check);
+
+        QStringList lines;
+        for (int row = 0; row < statusList->count(); ++row)
+            lines.append(statusList->item(row)->text());
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines.first().startsWith("Łączenie z " + server->url().toString() + listPath));
+        QCOMPARE(lines.last(), "Zainstalowano wersję 1.1.0");
+        // The log holds the same lines, in the same order, each after its time stamp.
+        const QStringList logged =
+            QString::fromUtf8(read(logFolder->filePath("WUPDATE.LOG"))).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(logged.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(logged[i].endsWith(lines[i]), qPrintable(logged[i]));
+        QVERIFY(!statusList->isVisible());
+    }
+
+    void shouldChooseTheListByTheExactEditionTitle_data()
+    {
+        QTest::addColumn<QString>("soft");
+        QTest::addColumn<QByteArray>("requested");
+        QTest::newRow("this build") << edition::buildTitle() << QByteArray("/update/wreantcentrum.txt");
+        QTest::newRow("tenders") << "WERANT 2015-PRZETARGI" << QByteArray("/update/wreantprzetargi.txt");
+        QTest::newRow("blanks around the hyphen: no row")
+            << "WERANT 2015 - PRZETARGI" << QByteArray("/update/selupt.txt");
+        QTest::newRow("no row") << "WERANT 2015 - DODATKI" << QByteArray("/update/selupt.txt");
+    }
+
+    void shouldChooseTheListByTheExactEditionTitle()
+    {
+        QFETCH(QString, soft);
+        QFETCH(QByteArray, requested);
+        // Nothing is served: the list is not found, and the wizard says so.
+        auto check = makeCheck(soft);
+        run(*check, true);
+
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->requests()[0].target, requested);
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::CannotConnect);
+        QCOMPARE(resultText(*check), "Brak połączenia z serwerem\nbrak aktualizacji na serwerze!");
+    }
+
+    void shouldSayWhenTheServerCannotBeReached()
+    {
+        server.reset();
+        qputenv("WERANT_UPDATE_SERVER", "http://127.0.0.1:1");
+        auto check = makeCheck();
+        const auto before = installation();
+        run(*check);
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::CannotConnect);
+        QCOMPARE(resultText(*check), "Brak połączenia z serwerem\nbrak aktualizacji na serwerze!");
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(installation(), before);
+    }
+
+    void shouldSayWhenTheInstalledVersionIsCurrent()
+    {
+        publish(json("{'version': '") + edition::buildVersion().toUtf8() + json("', 'files': [{'name': 'werant'}]}"),
+                {{"werant", "program ten sam"}});
+        auto check = makeCheck();
+        const auto before = installation();
+        run(*check);
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::NoNewVersion);
+        QCOMPARE(resultText(*check), "Nie znaleziono nowszej wersji");
+        QCOMPARE(installation(), before);
+        QCOMPARE(server->requests().size(), 1);
+    }
+
+    void shouldSayWhenTheListNamesNoFiles()
+    {
+        publish(json("{'version': '1.1.0', 'files': []}"));
+        auto check = makeCheck();
+        run(*check);
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::NoFiles);
+        QCOMPARE(messages->messages, QStringList{"Nie odnaleziono plików na serwerze"});
+    }
+
+    void shouldGoOnOnlyAfterTheLicenceIsAccepted()
+    {
+        publish(json("{'version': '1.1.0', 'license': 'Umowa licencyjna', 'files': [{'name': 'werant'}]}"),
+                {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        QString caption;
+        answerLicense(*check, "AcceptLicense", &caption);
+        run(*check);
+
+        QCOMPARE(caption, "Dalej");
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Installed);
+        QCOMPARE(read(inProgram("werant")), QByteArray("program 1.1.0"));
+    }
+
+    void shouldCloseWithoutFetchingWhenTheLicenceIsRefused()
+    {
+        publish(json("{'version': '1.1.0', 'license': 'Umowa licencyjna', 'files': [{'name': 'werant'}]}"),
+                {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        const auto before = installation();
+        QString caption;
+        answerLicense(*check, "NotAcceptLicense", &caption);
+        run(*check);
+
+        QCOMPARE(caption, "Wyjście");
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::LicenseRefused);
+        QCOMPARE(installation(), before);
+        QCOMPARE(server->requests().size(), 1);
+        QVERIFY(messages->messages.isEmpty());
+    }
+
+    void shouldRefuseABadListOrFileAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("outcome");
+        for (const char* fault :
+             {"list not signed", "list signed by another key", "list changed after signing", "list not JSON"})
+            QTest::newRow(fault) << fault << int(Outcome::ListRefused);
+        for (const char* fault :
+             {"file changed on the server", "file dropped mid-way", "file shorter than listed", "second file missing"})
+            QTest::newRow(fault) << fault << int(Outcome::Failed);
+    }
+
+    void shouldRefuseABadListOrFileAndChangeNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, outcome);
+        const QByteArray big(200000, 'x');
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}, {'name': 'umowa.doc', 'target': "
+                     "'wzory/umowa.doc'}]}"),
+                {{"werant", big}, {"umowa.doc", "umowa 1.1.0"}});
+        const QByteArray body = json("{'version': '1.1.0', 'files': []}");
+        test::HttpServer::Response response;
+        if (fault == "list not signed") {
+            server->serve(listPath, body);
+        } else if (fault == "list signed by another key") {
+            server->serve(listPath, signing::sign(body, signing::generateKeyPair().secretKey));
+        } else if (fault == "list changed after signing") {
+            QByteArray list = publishList(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"),
+                                          published->path(), keys.secretKey);
+            server->serve(listPath, list.replace("\"werant\"", "\"wzory/werant\""));
+        } else if (fault == "list not JSON") {
+            server->serve(listPath, signing::sign("version=1.1.0", keys.secretKey));
+        } else if (fault == "file changed on the server") {
+            server->serve("/update/umowa.doc", QByteArray("umowa 6.6.6"));
+        } else if (fault == "file dropped mid-way") {
+            response.body = big;
+            response.behaviour = test::HttpServer::Behaviour::DropMidBody;
+            server->serve("/update/werant", response);
+        } else if (fault == "file shorter than listed") {
+            response.body = "umowa 1.1.";
+            server->serve("/update/umowa.doc", response);
+        } else if (fault == "second file missing") {
+            response.status = 404;
+            server->serve("/update/umowa.doc", response);
+        }
+        auto check = makeCheck();
+        const auto before = installation();
+        run(*check);
+
+        QCOMPARE(int(check->WebUpdateWizard1().outcome()), outcome);
+        QCOMPARE(messages->messages, QStringList{failedDownload});
+        QCOMPARE(installation(), before);
+        QVERIFY(!QFileInfo::exists(inProgram(".aktualizacja/pobrane")));
+    }
+
+    void shouldInstallAnUpdatePublishedWithTheMakersTool()
+    {
+        // GIVEN a key pair and a list made by the signer, published on the update server
+        QTemporaryDir maker;
+        QProcess signer;
+        signer.start(UPDATE_SIGNER, {"keygen", maker.filePath("klucz")});
+        QVERIFY(signer.waitForFinished());
+        QCOMPARE(signer.exitCode(), 0);
+        const QByteArray publicKey = QByteArray::fromHex(signer.readAllStandardOutput().trimmed());
+        QCOMPARE(publicKey.size(), 32);
+        QCOMPARE(QFile::permissions(maker.filePath("klucz")) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        write(maker.filePath("pliki/werant"), "program 2.0");
+        write(maker.filePath("pliki/dodatki/kalkulator"), "kalkulator 2.0");
+        write(maker.filePath("szkic.json"), json("{'version': '2.0', 'files': [{'name': 'werant'},"
+                                                 "{'name': 'dodatki/kalkulator'}]}"));
+        signer.start(UPDATE_SIGNER, {"sign", maker.filePath("klucz"), maker.filePath("szkic.json"),
+                                     maker.filePath("pliki"), maker.filePath("wreantcentrum.txt")});
+        QVERIFY(signer.waitForFinished());
+        QCOMPARE(signer.exitCode(), 0);
+        server->serve(listPath, read(maker.filePath("wreantcentrum.txt")));
+        server->serve("/update/werant", read(maker.filePath("pliki/werant")));
+        server->serve("/update/dodatki/kalkulator", read(maker.filePath("pliki/dodatki/kalkulator")));
+
+        // WHEN the program with the maker's public key checks for updates
+        auto check = makeCheck();
+        check->WebUpdate1().setPublicKey(publicKey);
+        run(*check);
+
+        // THEN the new files are in place and the replaced one kept
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Installed);
+        QCOMPARE(read(inProgram("werant")), QByteArray("program 2.0"));
+        QCOMPARE(read(inProgram("dodatki/kalkulator")), QByteArray("kalkulator 2.0"));
+        QCOMPARE(read(inProgram(".aktualizacja/kopia-" + edition::buildVersion() + "/werant")),
+                 QByteArray("program 1.0.0"));
+    }
+
+    void shouldShowTheWizardTextsWordForWord()
+    {
+        auto check = makeCheck();
+        WebUpdateWizard& wizard = check->WebUpdateWizard1();
+        QCOMPARE(wizard.windowTitle(), "Roderedezida");
+        QCOMPARE(wizard.findChild<QRadioButton*>("AcceptLicense")->text(), "Akceptujê licencjê");
+        QCOMPARE(wizard.findChild<QRadioButton*>("NotAcceptLicense")->text(), "Nie akceptujê licencji");
+        QCOMPARE(wizard.findChild<QProgressBar*>("CurrentProgress")->accessibleName(), "Postęp  pliku");
+        QCOMPARE(wizard.findChild<QProgressBar*>("TotalProgress")->accessibleName(), "Łączny postęp");
+        QCOMPARE(wizard.findChild<QLabel*>("WelcomeText")->text(),
+                 "Naciśnij START aby sprawdzić dostępność uaktualnień");
+        QCOMPARE(wizard.findChild<QPushButton*>("CancelButton")->text(), "Anuluj");
+    }
+};
+
+WERANT_TEST_MAIN(UpdateCheckTest, QApplication)
+
+#include "tst_update_check.moc"

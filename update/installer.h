@@ -1,0 +1,36 @@
+// Puts downloaded update files in place in the program folder: every file is checked against its
+// SHA-256 first, each one replaces its target by an atomic rename, the files it replaces are kept in a
+// backup folder, and a failure part-way puts every file back as it was.
+#pragma once
+
+#include "update_list.h"
+
+#include <QString>
+
+namespace werant::update {
+
+class Installer {
+public:
+    explicit Installer(QString programFolder);
+
+    // Where downloads wait until they are installed: "<program folder>/.aktualizacja/pobrane".
+    QString stagingFolder() const;
+    // The staged copy of `file`, named by its position in the list so no server name becomes a path.
+    QString stagedPath(int index) const;
+    // Where the files replaced by an update from version `installedVersion` are kept.
+    QString backupFolder(const QString& installedVersion) const;
+    // Empties the staging folder, creating it when needed.
+    void prepareStaging() const;
+
+    // Installs the staged files of `files` (staged by index). Throws werant::Error, with every target
+    // as it was before, when a staged file is missing or does not match its SHA-256 (then nothing is
+    // touched) or when a file cannot be put in place (then what was done is undone).
+    void install(const QList<UpdateFile>& files, const QString& installedVersion) const;
+
+private:
+    QString targetPath(const UpdateFile& file) const;
+
+    QString programFolder_;
+};
+
+}  // namespace werant::update

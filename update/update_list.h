@@ -1,0 +1,46 @@
+// The update list: what the update server offers (version, date, what's new, licence, files), read
+// from its signed text, and the rules that keep its contents from reaching outside the program folder.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace werant::update {
+
+struct UpdateFile {
+    QString name;    // path on the server, relative to the list's folder
+    QString target;  // path in the program folder, relative to it
+    qint64 size = 0;
+    QByteArray sha256;  // 32 bytes
+};
+
+struct UpdateList {
+    QString version;
+    QDateTime released;  // invalid when the list gives no date
+    QString whatsNew;
+    QString license;
+    QList<UpdateFile> files;
+
+    // Checks the signature with `publicKey`, then reads the body. Dates and times are read in the
+    // component's formats ("dd/mm/yyyy", "hh:nn"). Throws werant::Error when the signature does not
+    // match or anything in the list is missing, malformed or points outside the program folder.
+    static UpdateList parse(const QByteArray& signedList, const QByteArray& publicKey, const QString& dateFormat,
+                            const QString& timeFormat);
+};
+
+// Negative, zero or positive as `a` is older than, the same as or newer than `b`; dotted numbers,
+// compared part by part ("1.10" is newer than "1.9", "1.0" equals "1").
+int compareVersions(const QString& a, const QString& b);
+
+// A date or time format in the component's notation ("dd/mm/yyyy", "hh:nn": m is the month in a date,
+// n the minute in a time) turned into Qt's.
+QString qtDateFormat(const QString& format);
+QString qtTimeFormat(const QString& format);
+
+// The relative path `path` with '/' separators, or an empty string when it is empty, absolute, names a
+// drive or climbs out with "..", so that joining it to a folder stays inside that folder.
+QString confinedRelativePath(const QString& path);
+
+}  // namespace werant::update

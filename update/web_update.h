@@ -1,0 +1,107 @@
+// The update component (WebUpdate1): fetches and checks the edition's update list, downloads the files
+// it names into a staging folder while hashing them, installs them, and reports every step as a status
+// line (also appended to its log file). It needs no window; the wizard drives it.
+#pragma once
+
+#include "installer.h"
+#include "signing.h"
+#include "update_list.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkReply;
+
+namespace werant::update {
+
+struct WebUpdateSettings {
+    QUrl url;  // the update list
+    QString agent = QStringLiteral("TWebUpdate");
+    QString dateFormat = QStringLiteral("dd/mm/yyyy");
+    QString timeFormat = QStringLiteral("hh:nn");
+    bool logging = true;
+    QString logFileName = QStringLiteral("WUPDATE.LOG");
+    QString logFolder;  // the user's documents folder, or the temporary folder when there is none
+};
+
+class WebUpdate : public QObject {
+    Q_OBJECT
+public:
+    enum StatusCode {
+        Connecting = 1,
+        ListReceived,
+        ListRefused,
+        CannotConnect,
+        NoNewVersion,
+        NewVersion,
+        DownloadingFile,
+        FileReceived,
+        DownloadFailed,
+        DownloadCancelled,
+        Installed,
+        InstallFailed,
+    };
+
+    // `installedVersion` is compared with the list's; `publicKey` checks the list's signature.
+    WebUpdate(QString programFolder, QString installedVersion, QByteArray publicKey, QObject* parent = nullptr);
+    ~WebUpdate() override;
+    Q_DISABLE_COPY_MOVE(WebUpdate)
+
+    WebUpdateSettings& settings() { return settings_; }
+    void setPublicKey(const QByteArray& publicKey) { publicKey_ = publicKey; }
+    QString installedVersion() const { return installedVersion_; }
+    QString logFilePath() const;
+
+    // Fetches the list at settings().url: listReceived() or cannotConnect() or listRefused() follows.
+    void fetchList();
+    const UpdateList& list() const { return list_; }
+    bool newerVersion() const;
+
+    // Downloads the list's files into staging: downloadFinished() or downloadFailed() follows.
+    void download();
+    void cancel();
+    // Puts the downloaded files in place; throws werant::Error with everything as it was on failure.
+    void install();
+
+signals:
+    void status(const QString& text, int statusCode, int errorCode);
+    void listReceived();
+    void cannotConnect(const QString& reason);
+    void listRefused(const QString& reason);
+    void fileProgress(qint64 received, qint64 total);
+    void totalProgress(qint64 received, qint64 total);
+    void downloadFinished();
+    void downloadFailed(const QString& reason);
+
+private:
+    QNetworkReply* get(const QUrl& address);
+    void report(const QString& text, StatusCode code, int errorCode = 0);
+    void listFinished(QNetworkReply* reply);
+    void downloadNext();
+    void fileData();
+    void fileFinished();
+    void failDownload(const QString& reason, StatusCode code = DownloadFailed);
+    void dropReply();
+
+    WebUpdateSettings settings_;
+    QString installedVersion_;
+    QByteArray publicKey_;
+    Installer installer_;
+    QNetworkAccessManager network_;
+    UpdateList list_;
+
+    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<QFile> output_;
+    std::unique_ptr<signing::Sha256> hash_;
+    int index_ = 0;
+    qint64 received_ = 0;
+    qint64 totalReceived_ = 0;
+    qint64 totalSize_ = 0;
+};
+
+}  // namespace werant::update
