@@ -3,6 +3,9 @@
 #include "common/error.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace werant::documents {
 

@@ -1,0 +1,122 @@
+// Downloading a 1 GiB file from a loopback server through the Downloader, beside curl fetching the
+// same file from the same server; with the growth of our peak memory while it runs.
+#include "documents/downloader.h"
+#include "support/http_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace werant;
+
+namespace {
+
+constexpr qint64 fileSize = qint64(1) << 30;
+
+qint64 statusKib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block(4 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 131 + 7);
+        for (qint64 written = 0; written < fileSize; written += block.size())
+            file.write(block);
+    }
+
+    // The server runs on a thread of its own, so it serves curl and us alike.
+    QThread serverThread;
+    serverThread.start();
+    QObject context;
+    context.moveToThread(&serverThread);
+    test::HttpServer* server = nullptr;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            server = new test::HttpServer;
+            test::HttpServer::Response response;
+            response.file = source;
+            server->serve(QStringLiteral("/trovix/duzy.bin"), response);
+        },
+        Qt::BlockingQueuedConnection);
+    const QString url = server->url().toString() + QStringLiteral("/trovix/duzy.bin");
+
+    const int runs = 3;
+    double curlBest = 1e300, oursBest = 1e300;
+    qint64 growthWorst = 0;
+    bool ok = true;
+    for (int run = 0; run < runs; ++run) {
+        const QString curlOut = dir.filePath(QStringLiteral("curl.bin"));
+        QElapsedTimer timer;
+        timer.start();
+        const int curl =
+            QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlOut, url});
+        curlBest = std::min(curlBest, timer.nsecsElapsed() / 1e9);
+        ok = ok && curl == 0 && QFile(curlOut).size() == fileSize;
+        QFile::remove(curlOut);
+
+        documents::Downloader downloader;
+        QEventLoop loop;
+        QObject::connect(&downloader, &documents::Downloader::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&downloader, &documents::Downloader::failed, &loop, [&](const QString& reason) {
+            std::printf("failed: %s\n", qPrintable(reason));
+            ok = false;
+            loop.quit();
+        });
+        resetPeak();
+        const qint64 before = statusKib("VmRSS:");
+        timer.restart();
+        downloader.start({QUrl(url), dir.filePath(QStringLiteral("Pobrane")), {}});
+        loop.exec();
+        oursBest = std::min(oursBest, timer.nsecsElapsed() / 1e9);
+        growthWorst = std::max(growthWorst, statusKib("VmHWM:") - before);
+        ok = ok && QFile(downloader.targetFile()).size() == fileSize;
+        QFile::remove(downloader.targetFile());
+    }
+
+    const double mib = double(fileSize) / (1024 * 1024);
+    std::printf("1 GiB over loopback (best of %d)   ours        curl -o     ratio\n", runs);
+    std::printf("throughput (MiB/s)                 %8.1f    %8.1f    %5.2fx\n", mib / oursBest, mib / curlBest,
+                curlBest / oursBest);
+    std::printf("peak memory growth (MiB)           %8.1f    (aim < 64; includes the in-process server's buffers)\n",
+                growthWorst / 1024.0);
+    std::printf("complete and correct size: %s\n", ok ? "yes" : "NO");
+
+    QMetaObject::invokeMethod(
+        &context, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

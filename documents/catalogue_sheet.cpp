@@ -1,0 +1,195 @@
+#include "catalogue_sheet.h"
+
+#include "catalogue_filter.h"
+#include "category_tree_file.h"
+#include "common/error.h"
+#include "data/fdb.h"
+#include "platform/message_box.h"
+#include "retriever.h"
+#include "tszukdok.h"
+#include "two_position_switch.h"
+#include "widgets/db_grid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace werant::documents {
+
+namespace {
+
+constexpr int treePanelWidth = 337;
+constexpr int smallText = 10;
+constexpr int largeText = 13;
+
+}  // namespace
+
+CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& retriever,
+                               std::function<void(int)> showSheet, QWidget* parent)
+    : QWidget(parent),
+      fdb_(fdb),
+      szukdok_(szukdok),
+      retriever_(retriever),
+      showSheet_(std::move(showSheet)),
+      treePanel_(new QWidget(this)),
+      tree_(new QTreeWidget(treePanel_)),
+      grid_(new widgets::DbGrid(
+          QStringLiteral("DBGrid2"), fdb.Datadok,
+          {{QStringLiteral("nazwa"), QStringLiteral("Nazwa dokumentu")}, {QStringLiteral("patch"), {}}}, this)),
+      switch_(new TwoPositionSwitch(QStringLiteral("Abc"), 8, QStringLiteral("Abc"), 12, treePanel_)),
+      listBox2_(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("TabSheet1"));
+
+    tree_->setObjectName(QStringLiteral("TreeView2"));
+    tree_->setAccessibleName(QStringLiteral("Kategorie"));
+    tree_->setHeaderHidden(true);
+    tree_->setColumnCount(1);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->setUniformRowHeights(true);
+    tree_->viewport()->installEventFilter(this);
+
+    grid_->setAccessibleName(QStringLiteral("Dokumenty"));
+    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, &CatalogueSheet::DBGrid2DblClick);
+
+    auto* sizeLabel = new QLabel(QStringLiteral("Wielkość liter"), treePanel_);
+    sizeLabel->setBuddy(switch_);
+    switch_->setObjectName(QStringLiteral("AdvSmoothSlider2"));
+    switch_->setAccessibleName(QStringLiteral("Wielkość liter"));
+    connect(switch_, &TwoPositionSwitch::clicked, this, &CatalogueSheet::AdvSmoothSlider1Click);
+
+    auto* collapse = new QPushButton(QStringLiteral("Zwiń kategorie"), treePanel_);
+    collapse->setObjectName(QStringLiteral("AdvGlowButton7"));
+    collapse->setAccessibleName(QStringLiteral("Zwiń kategorie"));
+    connect(collapse, &QPushButton::clicked, this, &CatalogueSheet::AdvGlowButton2Click);
+
+    listBox2_->setObjectName(QStringLiteral("ListBox2"));
+    listBox2_->setAccessibleName(QStringLiteral("Stan aktualizacji"));
+    listBox2_->hide();
+
+    auto* sizeColumn = new QVBoxLayout;
+    sizeColumn->addWidget(sizeLabel);
+    sizeColumn->addWidget(switch_, 0, Qt::AlignLeft);
+    auto* strip = new QHBoxLayout;
+    strip->addLayout(sizeColumn);
+    strip->addStretch();
+    strip->addWidget(collapse, 0, Qt::AlignBottom);
+    auto* panelLayout = new QVBoxLayout(treePanel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(tree_, 1);
+    panelLayout->addLayout(strip);
+    treePanel_->setFixedWidth(treePanelWidth);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(treePanel_);
+    layout->addWidget(grid_, 1);
+}
+
+void CatalogueSheet::addSplitter()
+{
+    if (splitter_)
+        return;
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setChildrenCollapsible(false);
+    layout()->replaceWidget(treePanel_, splitter_);
+    layout()->removeWidget(grid_);
+    treePanel_->setMinimumWidth(0);
+    treePanel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    splitter_->addWidget(treePanel_);
+    splitter_->addWidget(grid_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    static_cast<QHBoxLayout*>(layout())->setStretchFactor(splitter_, 1);
+    splitter_->setSizes({treePanelWidth, qMax(1, width() - treePanelWidth)});
+}
+
+void CatalogueSheet::setTextSize(int points)
+{
+    QFont font = tree_->font();
+    font.setPointSize(points);
+    tree_->setFont(font);
+    grid_->setTextSize(points);
+}
+
+void CatalogueSheet::loadCategoryTree(const QString& file)
+{
+    const CategoryTreeFile content = CategoryTreeFile::read(file);
+    tree_->setUpdatesEnabled(false);
+    tree_->clear();
+    // Built apart from the view and handed over at once: one model change instead of one per node.
+    std::vector<QTreeWidgetItem*> items;
+    items.reserve(content.nodes().size());
+    QList<QTreeWidgetItem*> topLevel;
+    for (const CategoryTreeFile::Node& node : content.nodes()) {
+        auto* item = node.parent < 0 ? new QTreeWidgetItem(QStringList{node.text})
+                                     : new QTreeWidgetItem(items[size_t(node.parent)], QStringList{node.text});
+        items.push_back(item);
+        if (node.parent < 0)
+            topLevel.append(item);
+    }
+    tree_->addTopLevelItems(topLevel);
+    tree_->collapseAll();
+    tree_->clearSelection();
+    tree_->setCurrentItem(nullptr);
+    tree_->setUpdatesEnabled(true);
+    if (!content.error().isEmpty())
+        throw Error(content.error());
+}
+
+void CatalogueSheet::TreeView2Click()
+{
+    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    filterContaining(fdb_.addok, QStringLiteral("patch"), selected.front()->text(0));
+}
+
+void CatalogueSheet::AdvToolBarButton12Click()
+{
+    szukdok_.Edit1()->clear();
+    szukdok_.exec();
+    filterContaining(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
+    if (showSheet_)
+        showSheet_(0);
+    if (fdb_.addok.recordCount() == 0)
+        platform::MessageBox::inform(this, QStringLiteral("nie znalazłem żadnego dokumentu"));
+}
+
+void CatalogueSheet::AdvSmoothSlider1Click()
+{
+    setTextSize(tree_->font().pointSize() == largeText ? smallText : largeText);
+}
+
+void CatalogueSheet::AdvGlowButton2Click()
+{
+    tree_->collapseAll();
+}
+
+void CatalogueSheet::DBGrid2DblClick()
+{
+    retriever_.retrieveDocument(fdb_.addok);
+}
+
+bool CatalogueSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a click counts: moving the selection with the keyboard leaves the filter alone.
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        TreeView2Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace werant::documents

@@ -1,0 +1,321 @@
+// The documents sheet on a real document database: category clicks, the name search, text size,
+// collapse, the splitter and the double-click that retrieves a document.
+#include "common/error.h"
+#include "data/fdb.h"
+#include "documents/catalogue_sheet.h"
+#include "documents/retriever.h"
+#include "documents/tszukdok.h"
+#include "support/recorders.h"
+#include "support/sqlite_fixture.h"
+#include "support/test_main.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace werant;
+using namespace werant::documents;
+
+namespace {
+
+// The catalogue: names and folder paths chosen so that categories overlap, differ in case and
+// carry Polish letters, wildcards and an apostrophe.
+const QList<QPair<QVariant, QVariant>> rows = {
+    {"umowa.doc", "Umowy\\"},
+    {"zlecenie.doc", "Kadry\\Umowy zlecenia\\"},
+    {"świadectwo A.doc", "Kadry\\ŚWIADECTWA\\"},
+    {"ŚWIADECTWO b.doc", "kadry\\świadectwa\\"},
+    {"O'Neil raport.doc", "Inne\\"},
+    {"plan_2015.xls", "Inne\\"},
+    {"plan-2015.xls", "Inne\\"},
+    {"100% zwrotu.doc", "Podatki\\VAT\\"},
+    {"", "Inne\\"},
+    {QVariant(), "Inne\\"},
+};
+
+const QByteArray treeFile =
+    "\xEF\xBB\xBF"
+    "Kadry\n\t\xC5\x9Awiadectwa\n\tUmowy\nInne\nPodatki\n\tV_T\n";
+
+}  // namespace
+
+class CatalogueSheetTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<data::Tfdb> fdb;
+    std::unique_ptr<Tszukdok> szukdok;
+    std::unique_ptr<Retriever> retriever;
+    std::unique_ptr<CatalogueSheet> sheet;
+    QList<int> shown;
+
+    QString file(const QString& name) const { return dir->filePath(name); }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        const data::Query& addok = fdb->addok;
+        for (int row = 0; row < addok.recordCount(); ++row) {
+            const QVariant value = addok.value(row, addok.columnIndex(QStringLiteral("nazwa")));
+            names.append(value.isNull() ? QStringLiteral("<null>") : value.toString());
+        }
+        return names;
+    }
+
+    QTreeWidgetItem* node(const QString& text) const
+    {
+        const QList<QTreeWidgetItem*> found =
+            sheet->TreeView2()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+
+    void clickNode(QTreeWidgetItem* item)
+    {
+        QTreeWidget* tree = sheet->TreeView2();
+        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        const QRect rect = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Answers the search window the way a user does: enters the phrase and presses "Ok".
+    void answerSearch(const QString& phrase, QString* textWhenShown = nullptr)
+    {
+        QTimer::singleShot(0, this, [this, phrase, textWhenShown] {
+            QVERIFY(szukdok->isVisible());
+            if (textWhenShown)
+                *textWhenShown = szukdok->Edit1()->text();
+            szukdok->Edit1()->insert(phrase);
+            QTest::mouseClick(szukdok->AdvGlowButton2(), Qt::LeftButton);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QStringList sql{QStringLiteral("create table dokumenty (nazwa text, patch text)")};
+        for (const auto& [nazwa, patch] : rows) {
+            sql.append(
+                QStringLiteral("insert into dokumenty values (%1, '%2')")
+                    .arg(nazwa.isNull() ? QStringLiteral("null") : "'" + nazwa.toString().replace("'", "''") + "'",
+                         patch.toString()));
+        }
+        test::execSql(file("trovix.db"), sql);
+        QFile tree(file("tree.txt"));
+        QVERIFY(tree.open(QIODevice::WriteOnly));
+        tree.write(treeFile);
+        tree.close();
+
+        fdb = std::make_unique<data::Tfdb>(dir->path());
+        fdb->connectDocuments(QStringLiteral("trovix.db"));
+        fdb->addok.open();
+        szukdok = std::make_unique<Tszukdok>();
+        retriever = std::make_unique<Retriever>(
+            dir->path(), [] { return QStringLiteral("Trovix ZR"); }, nullptr);
+        shown.clear();
+        sheet =
+            std::make_unique<CatalogueSheet>(*fdb, *szukdok, *retriever, [this](int index) { shown.append(index); });
+        sheet->resize(1000, 600);
+        sheet->setTextSize(10);
+        sheet->loadCategoryTree(file("tree.txt"));
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+    }
+    void cleanup()
+    {
+        sheet.reset();
+        retriever.reset();
+        szukdok.reset();
+        fdb.reset();
+        dir.reset();
+    }
+
+    void startsUnfilteredCollapsedAndUnselected()
+    {
+        QCOMPARE(listed().size(), rows.size());
+        QTreeWidget* tree = sheet->TreeView2();
+        QCOMPARE(tree->topLevelItemCount(), 3);
+        QCOMPARE(node(QStringLiteral("Świadectwa"))->parent(), node(QStringLiteral("Kadry")));
+        QVERIFY(tree->selectedItems().isEmpty());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            QVERIFY(!(*it)->isExpanded());
+        QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(!sheet->ListBox2()->isVisible());
+        QCOMPARE(sheet->DBGrid2()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Nazwa dokumentu"));
+        QCOMPARE(sheet->DBGrid2()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("patch"));
+        for (const char* name : {"TreeView2", "DBGrid2", "AdvSmoothSlider2", "AdvGlowButton7"}) {
+            auto* control = sheet->findChild<QWidget*>(QString::fromUtf8(name));
+            QVERIFY2(control && !control->accessibleName().isEmpty(), name);
+        }
+    }
+
+    void categoryClickFiltersByFoldedPath_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("top level lists its sub-folders too")
+            << "Kadry" << QStringList{"zlecenie.doc", "świadectwo A.doc", "ŚWIADECTWO b.doc"};
+        QTest::newRow("name inside another path") << "Umowy" << QStringList{"umowa.doc", "zlecenie.doc"};
+        QTest::newRow("polish capitals on both sides")
+            << "Świadectwa" << QStringList{"świadectwo A.doc", "ŚWIADECTWO b.doc"};
+        QTest::newRow("underscore stands for one character") << "V_T" << QStringList{"100% zwrotu.doc"};
+        QTest::newRow("rows with a null name pass too")
+            << "Inne" << QStringList{"O'Neil raport.doc", "plan_2015.xls", "plan-2015.xls", "", "<null>"};
+    }
+    void categoryClickFiltersByFoldedPath()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, expected);
+        clickNode(node(category));
+        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(category));
+        QCOMPARE(listed(), expected);
+        QCOMPARE(sheet->DBGrid2()->model()->rowCount(), expected.size());
+    }
+
+    void keyboardMovesSelectionWithoutFiltering()
+    {
+        clickNode(node(QStringLiteral("Inne")));
+        const QStringList inne = listed();
+        QTest::keyClick(sheet->TreeView2(), Qt::Key_Down);
+        QCOMPARE(sheet->TreeView2()->currentItem(), node(QStringLiteral("Podatki")));
+        QCOMPARE(listed(), inne);
+    }
+
+    void searchFiltersNamesAndShowsSheet_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("case and polish letters folded")
+            << "ŚwiaDECTWO" << QStringList{"świadectwo A.doc", "ŚWIADECTWO b.doc"};
+        QTest::newRow("apostrophe is a letter") << "o'neil" << QStringList{"O'Neil raport.doc"};
+        QTest::newRow("underscore is any character") << "plan_" << QStringList{"plan_2015.xls", "plan-2015.xls"};
+        QTest::newRow("percent is any run") << "100%zwrotu" << QStringList{"100% zwrotu.doc"};
+        QTest::newRow("empty phrase: every named row, the empty name too")
+            << "" << QStringList{"umowa.doc",        "zlecenie.doc",      "świadectwo A.doc",
+                                 "ŚWIADECTWO b.doc", "O'Neil raport.doc", "plan_2015.xls",
+                                 "plan-2015.xls",    "100% zwrotu.doc",   ""};
+    }
+    void searchFiltersNamesAndShowsSheet()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QStringList, expected);
+        test::MessageRecorder messages;
+        clickNode(node(QStringLiteral("Umowy")));
+        szukdok->Edit1()->setText(QStringLiteral("poprzednia fraza"));
+        QString textWhenShown = QStringLiteral("<not shown>");
+        answerSearch(phrase, &textWhenShown);
+        sheet->AdvToolBarButton12Click();
+        QCOMPARE(textWhenShown, QString());
+        QCOMPARE(listed(), expected);
+        QCOMPARE(shown, QList<int>{0});
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(QStringLiteral("Umowy")));
+    }
+
+    void searchWithoutMatchSaysSo()
+    {
+        test::MessageRecorder messages;
+        answerSearch(QStringLiteral("nie ma takiego"));
+        sheet->AdvToolBarButton12Click();
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(messages.messages, QStringList{"nie znalazłem żadnego dokumentu"});
+        QCOMPARE(shown, QList<int>{0});
+    }
+
+    void searchWindowLooks()
+    {
+        QCOMPARE(szukdok->windowTitle(), QStringLiteral("Szukaj"));
+        QCOMPARE(szukdok->AdvGlowButton2()->text(), QStringLiteral("Ok"));
+        QVERIFY(!(szukdok->windowFlags() & Qt::WindowCloseButtonHint));
+        auto* tabs = szukdok->findChild<QTabWidget*>();
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Wyszukiwarka dokumentów"));
+    }
+
+    void switchAlternatesTextSizeOfTreeAndList()
+    {
+        auto* slider = sheet->findChild<QAbstractButton*>(QStringLiteral("AdvSmoothSlider2"));
+        QList<int> sizes;
+        for (int click = 0; click < 3; ++click) {
+            QTest::mouseClick(slider, Qt::LeftButton);
+            QCOMPARE(sheet->DBGrid2()->textSize(), sheet->TreeView2()->font().pointSize());
+            sizes.append(sheet->TreeView2()->font().pointSize());
+        }
+        QCOMPARE(sizes, (QList<int>{13, 10, 13}));
+    }
+
+    void collapseKeepsSelectionAndFilter()
+    {
+        clickNode(node(QStringLiteral("Świadectwa")));
+        const QStringList filtered = listed();
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("AdvGlowButton7")), Qt::LeftButton);
+        QVERIFY(!node(QStringLiteral("Kadry"))->isExpanded());
+        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(QStringLiteral("Świadectwa")));
+        QCOMPARE(listed(), filtered);
+    }
+
+    void splitterResizesOnlyTheTree()
+    {
+        QVERIFY(!sheet->findChild<QSplitter*>());
+        QWidget* panel = sheet->TreeView2()->parentWidget();
+        QCOMPARE(panel->width(), 337);
+        sheet->addSplitter();
+        QSplitter* splitter = sheet->splitter();
+        QVERIFY(splitter);
+        QTest::qWait(20);
+        QCOMPARE(splitter->sizes().value(0), 337);
+        splitter->setSizes({450, splitter->width() - 450 - splitter->handleWidth()});
+        QCOMPARE(panel->width(), 450);
+        // A wider sheet gives the room to the list; the tree keeps its width.
+        sheet->resize(1200, 600);
+        QTest::qWait(20);
+        QCOMPARE(panel->width(), 450);
+    }
+
+    void levelJumpKeepsNodesReadBeforeIt()
+    {
+        QFile tree(file("tree.txt"));
+        QVERIFY(tree.open(QIODevice::WriteOnly));
+        tree.write("Nowe\n\tA\n\t\t\tB\nC\n");
+        tree.close();
+        try {
+            sheet->loadCategoryTree(file("tree.txt"));
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("(3)")) && error.message().contains(QStringLiteral("„B”")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(sheet->TreeView2()->topLevelItemCount(), 1);
+        QCOMPARE(sheet->TreeView2()->topLevelItem(0)->text(0), QStringLiteral("Nowe"));
+        QCOMPARE(sheet->TreeView2()->topLevelItem(0)->child(0)->text(0), QStringLiteral("A"));
+    }
+
+    void doubleClickOpensLocalCopyOfCurrentRow()
+    {
+        test::ShellRecorder shell;
+        const QString copy = file("Pobrane/Kadry/Umowy zlecenia/zlecenie.doc");
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QFile local(copy);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.close();
+
+        widgets::DbGrid* grid = sheet->DBGrid2();
+        const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(fdb->addok.currentRow(), 1);
+        QCOMPARE(shell.opened, QList<QUrl>{QUrl::fromLocalFile(copy)});
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(shell.opened.size(), 1);
+    }
+};
+
+WERANT_TEST_MAIN(CatalogueSheetTest, QApplication)
+#include "tst_catalogue_sheet.moc"
