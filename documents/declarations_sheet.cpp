@@ -1,0 +1,114 @@
+#include "declarations_sheet.h"
+
+#include "data/fdb.h"
+#include "documents/retriever.h"
+#include "documents/tinstr.h"
+#include "widgets/db_grid.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace werant::documents {
+
+DeclarationsSheet::DeclarationsSheet(data::Tfdb& fdb, Retriever& retriever, Tinstr& instr,
+                                     std::function<void(int)> showSheet, QWidget* parent)
+    : QWidget(parent),
+      fdb_(fdb),
+      retriever_(retriever),
+      instr_(instr),
+      showSheet_(std::move(showSheet)),
+      grid_(new widgets::DbGrid(QStringLiteral("DBGrid4"), fdb.Datadekl,
+                                {{QStringLiteral("NAZWA"), {}}, {QStringLiteral("patch"), {}}}, this))
+{
+    grid_->setAccessibleName(QStringLiteral("e-deklaracje"));
+    grid_->setTextSize(10);
+    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, &DeclarationsSheet::DBGrid4DblClick);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+}
+
+void DeclarationsSheet::setTextSize(int points)
+{
+    grid_->setTextSize(points);
+}
+
+void DeclarationsSheet::showKind(const QString& filter)
+{
+    showSheet_(sheetNumber);
+    data::Query& query = fdb_.addekl;
+    query.setFiltered(false);
+    query.setFilter(filter);
+    query.setFiltered(true);
+}
+
+void DeclarationsSheet::AdvToolBarButton10Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'CIT%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton9Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'PIT%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton8Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'UPL%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton7Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'UPO%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton6Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'VAT%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton5Click()
+{
+    showKind(QStringLiteral("upper(patch) like 'INNE%'"));
+}
+
+void DeclarationsSheet::AdvToolBarButton13Click()
+{
+    instr_.showFirstTopic();
+}
+
+void DeclarationsSheet::DBGrid4DblClick()
+{
+    retriever_.retrieveDeclaration(fdb_.addekl);
+}
+
+QIcon DeclarationsSheet::kindIcon(const QString& kind)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame(0.5, 0.5, size - 1.0, size - 1.0);
+        painter.setPen(QPen(QColor(0x2f, 0x55, 0x8f), 1));
+        painter.setBrush(QColor(0xe8, 0xef, 0xf8));
+        painter.drawRoundedRect(frame, size / 8.0, size / 8.0);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(size);
+        // The longest word must fit across the square with a small margin on each side.
+        const qreal width = QFontMetricsF(font).horizontalAdvance(kind);
+        if (width > 0)
+            font.setPixelSize(qMax(1, int(size * qMin(0.5, (size * 0.86) / width))));
+        painter.setFont(font);
+        painter.setPen(QColor(0x1a, 0x33, 0x66));
+        painter.drawText(frame, Qt::AlignCenter, kind);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace werant::documents

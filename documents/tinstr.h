@@ -1,0 +1,39 @@
+// The instructions window: what a firm needs to file tax declarations electronically, in three topics.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTextBrowser;
+
+namespace werant::documents {
+
+class Tinstr : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tinstr(QWidget* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(Tinstr)
+
+    void AdvGlowButton3Click();  // desktop application
+    void AdvGlowButton1Click();  // interactive forms
+    void AdvGlowButton4Click();  // plug-in
+    void AdvGlowButton2Click();  // "Ok"
+
+    // Opens the window modally on the first topic, with only its button pressed, whatever was left on view.
+    int showFirstTopic();
+
+    QPushButton* AdvGlowButton3() const { return topics_[0]; }
+    QPushButton* AdvGlowButton1() const { return topics_[1]; }
+    QPushButton* AdvGlowButton4() const { return topics_[2]; }
+    QTextBrowser* HTMLaplik() const { return panels_[0]; }
+    QTextBrowser* HTMlform() const { return panels_[1]; }
+    QTextBrowser* HTMLwtyczka() const { return panels_[2]; }
+
+private:
+    void selectTopic(int topic);
+
+    QPushButton* topics_[3];
+    QTextBrowser* panels_[3];
+};
+
+}  // namespace werant::documents
