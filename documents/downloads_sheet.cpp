@@ -1,0 +1,165 @@
+#include "downloads_sheet.h"
+
+#include "common/error.h"
+#include "documents/folder_walk.h"
+#include "platform/shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace werant::documents {
+
+namespace {
+
+// Holds back a widget's drawing for its lifetime; nested holds end with the outermost.
+class DrawingHeld {
+    Q_DISABLE_COPY_MOVE(DrawingHeld)
+public:
+    explicit DrawingHeld(QWidget* widget) : widget_(widget), wasEnabled_(widget->updatesEnabled())
+    {
+        widget_->setUpdatesEnabled(false);
+    }
+    ~DrawingHeld() { widget_->setUpdatesEnabled(wasEnabled_); }
+
+private:
+    QWidget* widget_;
+    bool wasEnabled_;
+};
+
+class BusyPointer {
+    Q_DISABLE_COPY_MOVE(BusyPointer)
+public:
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> showSheet, QWidget* parent)
+    : QWidget(parent),
+      programFolder_(std::move(programFolder)),
+      showSheet_(std::move(showSheet)),
+      TreeView1(new QTreeWidget(this)),
+      FileListBoxEx2(new QListWidget(this)),
+      Button5(new QPushButton(QStringLiteral("Odśwież foldery"), this))
+{
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setAccessibleName(QStringLiteral("Foldery"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setAllColumnsShowFocus(true);
+
+    FileListBoxEx2->setObjectName(QStringLiteral("FileListBoxEx2"));
+    FileListBoxEx2->setAccessibleName(QStringLiteral("Pliki"));
+    FileListBoxEx2->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // The program presses it; the user never sees it.
+    Button5->setObjectName(QStringLiteral("Button5"));
+    Button5->setAccessibleName(Button5->text());
+    Button5->hide();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(TreeView1, 1);
+    layout->addWidget(FileListBoxEx2, 3);
+
+    connect(Button5, &QPushButton::clicked, this, &DownloadsSheet::Button5Click);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, &DownloadsSheet::TreeView1Click);
+    // Enter on a folder does what a click does, for those who use the keyboard.
+    connect(TreeView1, &QTreeWidget::itemActivated, this, &DownloadsSheet::TreeView1Click);
+    connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this, &DownloadsSheet::FileListBoxEx2DblClick);
+    // Enter opens the selected file as a double-click does (activation would open it twice on a double-click).
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* open = new QShortcut(key, FileListBoxEx2, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, &DownloadsSheet::FileListBoxEx2DblClick);
+    }
+}
+
+QString DownloadsSheet::downloadsFolder() const
+{
+    return programFolder_ + QStringLiteral("/Pobrane");
+}
+
+void DownloadsSheet::AdvToolBarButton14Click()
+{
+    showFilesOf(downloadsFolder());
+    Button5->click();
+    showSheet_(sheetNumber);
+}
+
+void DownloadsSheet::Button5Click()
+{
+    const QString folder = downloadsFolder();
+    BusyPointer busy;
+    DrawingHeld held(TreeView1);
+    TreeView1->clear();
+    GetDirectories2(TreeView1, folder, nullptr);
+}
+
+void DownloadsSheet::GetDirectories2(QTreeWidget* tree, const QString& directory, QTreeWidgetItem* item)
+{
+    DrawingHeld held(tree);
+    const QList<FolderNode> nodes = walkFolders(directory);
+    const QIcon folderIcon = icons_.icon(QFileIconProvider::Folder);
+    // The new items are linked up away from the tree and handed to it in one piece.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(nodes.size());
+    QList<QTreeWidgetItem*> topLevel;
+    for (const FolderNode& node : nodes) {
+        auto* created = node.parent < 0 ? new QTreeWidgetItem(QStringList{node.name})
+                                        : new QTreeWidgetItem(items[node.parent], QStringList{node.name});
+        created->setIcon(0, folderIcon);
+        items.append(created);
+        if (node.parent < 0)
+            topLevel.append(created);
+    }
+    if (item != nullptr)
+        item->addChildren(topLevel);
+    else
+        tree->addTopLevelItems(topLevel);
+}
+
+void DownloadsSheet::TreeView1Click()
+{
+    const QTreeWidgetItem* item = TreeView1->currentItem();
+    if (item == nullptr)
+        return;
+    QStringList path;
+    for (const QTreeWidgetItem* node = item; node != nullptr; node = node->parent())
+        path.prepend(node->text(0));
+    const QString folder = downloadsFolder() + QLatin1Char('/') + path.join(QLatin1Char('/'));
+    if (QFileInfo(folder).isDir())
+        showFilesOf(folder);
+}
+
+void DownloadsSheet::FileListBoxEx2DblClick()
+{
+    for (int row = 0; row < FileListBoxEx2->count(); ++row) {
+        const QListWidgetItem* entry = FileListBoxEx2->item(row);
+        if (entry->isSelected())
+            platform::Shell::instance().open(QUrl::fromLocalFile(fileListFolder_ + QLatin1Char('/') + entry->text()));
+    }
+}
+
+void DownloadsSheet::showFilesOf(const QString& folder)
+{
+    QDir directory(folder);
+    if (!directory.exists())
+        throw Error(QStringLiteral("Nie ma folderu %1").arg(QDir::toNativeSeparators(folder)));
+    const QFileInfoList files = directory.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    FileListBoxEx2->clear();
+    for (const QFileInfo& file : files)
+        FileListBoxEx2->addItem(new QListWidgetItem(icons_.icon(file), file.fileName()));
+    fileListFolder_ = directory.path();
+}
+
+}  // namespace werant::documents
