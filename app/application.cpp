@@ -2,6 +2,8 @@
 
 #include "platform/message_box.h"
 
+#include <QDebug>
+
 #include <exception>
 
 namespace werant {
@@ -22,6 +24,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void Application::showError(const QString& text)
 {
+    qWarning().noquote() << "werant: error:" << text;
     platform::MessageBox::error(QApplication::activeWindow(), text);
 }
 

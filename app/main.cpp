@@ -4,6 +4,8 @@
 #include "program.h"
 #include "theme.h"
 
+#include <QScreen>
+
 int main(int argc, char** argv)
 {
     werant::Application application(argc, argv);
@@ -15,6 +17,9 @@ int main(int argc, char** argv)
         werant::Application::showError(error.message());
     }
     werant::Program program(QCoreApplication::applicationDirPath(), werant::edition::buildTitle());
+    // Without a window manager a frameless window is not maximised for us: cover the screen first.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        program.gl.setGeometry(screen->availableGeometry());
     program.gl.showMaximized();
     return werant::Application::exec();
 }

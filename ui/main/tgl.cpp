@@ -156,7 +156,9 @@ Tgl::Tgl(QString programFolder, QString buildTitle, QWidget* parent)
 
     // Applied while the window is created: asks for the default dial-up connection when offline.
     WebConnect1_ = new platform::Connectivity(this);
-    WebConnect1_->connectIfOffline();
+    WebConnect1_->setActive(true);
+    WebConnect1_->setConnect(true);
+    WebConnect1_->setPrompt(true);
 }
 
 Tgl::~Tgl() = default;
@@ -221,8 +223,9 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     place(7, vehicles_);
     webLinks_ = new links::WebLinks(*browser_, show, this);
     addOns_ = new links::AddOns(programFolder_, this);
+    // The update list follows `soft`, which always holds the build's title.
     updateCheck_ = new update::UpdateCheck(
-        QString(), programFolder_, catalogue_->ListBox2(), [] { QCoreApplication::quit(); }, this);
+        buildTitle_, programFolder_, catalogue_->ListBox2(), [] { QCoreApplication::quit(); }, this);
 
     wire(QStringLiteral("AdvToolBarButton11"), [this] { showSheet(0); });
     wire(QStringLiteral("AdvToolBarButton12"), [this] { catalogue_->AdvToolBarButton12Click(); });
@@ -280,7 +283,6 @@ void Tgl::FormShow()
 {
     // 1. The edition.
     soft = buildTitle_;
-    updateCheck_->setSoft(soft);
     const edition::Edition choices = edition::forTitle(soft);
 
     // 2. The ribbon rule.

@@ -1,0 +1,214 @@
+// The start-up sequence for every edition on a real program folder, and where it stops when a
+// database is missing.
+#include "app/application.h"
+#include "app/program.h"
+#include "data/fdb.h"
+#include "documents/catalogue_sheet.h"
+#include "support/recorders.h"
+#include "support/test_main.h"
+#include "tools/demo/demo_folder.h"
+#include "ui/main/ribbon.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace werant;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString previousFolder;
+
+    // A complete program folder with every document database and both tree files; the current
+    // folder is the program folder, as when the program is started from there.
+    void makeProgramFolder()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        demo::Options options;
+        options.programFolder = dir->path();
+        demo::make(options);
+        QFile::copy(dir->filePath(QStringLiteral("trovix.db")), dir->filePath(QStringLiteral("przetargi.db")));
+        QFile::copy(dir->filePath(QStringLiteral("trovix.db")), dir->filePath(QStringLiteral("rolnik.db")));
+        writeFile(QStringLiteral("tree.txt"), "Drzewo pierwsze\r\n");
+        writeFile(QStringLiteral("tree2.txt"), "Drzewo drugie\r\n");
+        QDir::setCurrent(dir->path());
+    }
+
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile file(dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    static QStringList visiblePages(ui::Ribbon* ribbon)
+    {
+        QStringList captions;
+        for (ui::RibbonPage* page : ribbon->pages()) {
+            if (ribbon->isPageTabVisible(page))
+                captions.append(page->caption());
+        }
+        return captions;
+    }
+
+    static QString treeTop(Program& program)
+    {
+        QTreeWidget* tree = program.gl.catalogue()->TreeView2();
+        return tree->topLevelItemCount() > 0 ? tree->topLevelItem(0)->text(0) : QString();
+    }
+
+private slots:
+    void initTestCase() { previousFolder = QDir::currentPath(); }
+    void cleanupTestCase() { QDir::setCurrent(previousFolder); }
+    void cleanup() { QDir::setCurrent(previousFolder); }
+
+    void everyEditionStartsWithItsChoices_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ribbonTitle");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("activePage");
+        QTest::addColumn<QString>("eFirma");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QString>("tree");
+
+        const QStringList form = {"Dokumenty",  "e - deklaracje",      "Flota samochodowa", "Dodatki",
+                                  "Ustawienia", "Wyceny i Kosztorysy", "Dodatki",           "Ustawienia"};
+        const QString trovix = "trovix.db", first = "Drzewo pierwsze", portal = "Potral budowlany";
+        const auto rule = [&](const char* title, QStringList pages, const char* active, const char* database, int sheet,
+                              const char* tree) {
+            QTest::newRow(title) << title << title << pages << active << portal << database << sheet << tree;
+        };
+        rule("WERANT 2015 - DERAVOV DAVIZURODODO", {"Baza dokumentów", "Ustawienia"}, "Baza dokumentów", "trovix.db", 0,
+             "Drzewo pierwsze");
+        rule("WERANT 2015 - PRZETARGI", {"Baza dokumentów", "Ustawienia"}, "Baza dokumentów", "przetargi.db", 0,
+             "Drzewo drugie");
+        rule("WERANT 2015-DEKLARACJE", {"e - deklaracje", "Ustawienia"}, "e - deklaracje", "trovix.db", 0,
+             "Drzewo pierwsze");
+        rule("WERANT 2015 - TRANSPORT", {"Flota samochodowa", "Ustawienia"}, "Flota samochodowa", "trovix.db", 7,
+             "Drzewo pierwsze");
+        rule("WERANT 2015 - WYCENY I KOSZTORYSY", {"Wyceny i Kosztorysy", "Ustawienia"}, "Wyceny i Kosztorysy",
+             "trovix.db", 8, "Drzewo pierwsze");
+        rule("WERANT 2015 - DODATKI", {"Dodatki", "Ustawienia"}, "Dodatki", "trovix.db", 8, "Drzewo pierwsze");
+        const auto plain = [&](const char* title, const char* database, int sheet, const char* eFirma) {
+            QTest::newRow(title) << title << "Trovix ZR" << form << "Dokumenty" << eFirma << database << sheet << first;
+        };
+        plain("WERANT 2015 - DEKLARACJE", "trovix.db", 4, "Potral budowlany");
+        plain("WERANT 2015", "trovix.db", 8, "Potral budowlany");
+        plain("Selvo ZR", "rolnik.db", 0, "E-firma ZR");
+        plain("WERANT 2015-PRZETARGI", "trovix.db", 0, "Potral budowlany");
+        plain("Trovix ZR", "trovix.db", 0, "Potral budowlany");
+        plain("werant 2015 - deravov davizurododo", "trovix.db", 0, "Potral budowlany");
+        Q_UNUSED(trovix);
+    }
+    void everyEditionStartsWithItsChoices()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, ribbonTitle);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, activePage);
+        QFETCH(QString, eFirma);
+        QFETCH(QString, database);
+        QFETCH(int, sheet);
+        QFETCH(QString, tree);
+        makeProgramFolder();
+        test::MessageRecorder messages;
+        Program program(dir->path(), title);
+        program.gl.show();
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(program.gl.soft, title);
+        ui::Ribbon* ribbon = program.gl.AdvToolBarPager1();
+        QCOMPARE(ribbon->title(), ribbonTitle);
+        QCOMPARE(visiblePages(ribbon), pages);
+        QCOMPARE(ribbon->activePage()->caption(), activePage);
+        QCOMPARE(program.gl.ribbonButton("AdvPage4", "AdvGlowButton29")->text(), eFirma);
+        QCOMPARE(program.gl.ribbonButton("AdvPage8", "AdvGlowButton29")->text(), QStringLiteral("E-Firma"));
+        QCOMPARE(program.fdb.adConnection1.database(), dir->filePath(database));
+        QCOMPARE(program.gl.currentSheet(), sheet);
+        QVERIFY(!program.gl.PageControl1()->tabBar()->isVisible());
+        QCOMPARE(treeTop(program), tree);
+        QVERIFY(program.fdb.adwin.isOpen());
+        QCOMPARE(program.fdb.readCounter(), 4);
+    }
+
+    void missingTreeFileLeavesTheTreeEmpty()
+    {
+        makeProgramFolder();
+        QFile::remove(dir->filePath("tree2.txt"));
+        test::MessageRecorder messages;
+        Program program(dir->path(), QStringLiteral("WERANT 2015 - PRZETARGI"));
+        program.gl.show();
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(treeTop(program), QString());
+    }
+
+    void aMissingDatabaseStopsStartUpAtItsQuery_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("lastOpen");  // the last start-up query that opened
+        QTest::newRow("documents") << "trovix.db"
+                                   << "no such table: dokumenty"
+                                   << "";
+        QTest::newRow("declarations") << "deklaracje.db"
+                                      << "no such table: dokumenty"
+                                      << "addok";
+        QTest::newRow("identifiers") << "selvo.db"
+                                     << "no such table: id"
+                                     << "adprac";
+        QTest::newRow("vehicles") << "auta.db"
+                                  << "no such table: auta"
+                                  << "adid";
+    }
+    void aMissingDatabaseStopsStartUpAtItsQuery()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(QString, lastOpen);
+        makeProgramFolder();
+        QFile::remove(dir->filePath(file));
+        test::MessageRecorder messages;
+        Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        program.gl.show();
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].contains(message), qPrintable(messages.messages[0]));
+        QVERIFY(messages.messages[0].contains(dir->filePath(file)));
+        QVERIFY(QFile::exists(dir->filePath(file)));
+        // The steps before the error took effect, the later ones did not.
+        QCOMPARE(program.gl.AdvToolBarPager1()->title(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        QVERIFY(program.gl.PageControl1()->tabBar()->isVisible());
+        QCOMPARE(treeTop(program), QString());
+        QVERIFY(program.gl.isVisible());
+        const QList<data::Query*> order = {&program.fdb.addok, &program.fdb.addekl, &program.fdb.adprac,
+                                           &program.fdb.adid, &program.fdb.adauta};
+        bool open = !lastOpen.isEmpty();
+        for (data::Query* query : order) {
+            QCOMPARE(query->isOpen(), open);
+            if (query->name() == lastOpen)
+                open = false;
+        }
+    }
+
+    void aTreeFileWithALevelJumpKeepsWhatWasRead()
+    {
+        makeProgramFolder();
+        writeFile(QStringLiteral("tree.txt"), "Kadry\r\n\tUmowy\r\n\t\t\tZa głęboko\r\nBudowa\r\n");
+        test::MessageRecorder messages;
+        Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        program.gl.show();
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].contains(QStringLiteral("Za głęboko")), qPrintable(messages.messages[0]));
+        QCOMPARE(treeTop(program), QStringLiteral("Kadry"));
+        QCOMPARE(program.gl.catalogue()->TreeView2()->topLevelItemCount(), 1);
+        QCOMPARE(program.fdb.addok.recordCount(), 248);
+    }
+};
+
+WERANT_TEST_MAIN(StartupTest, werant::Application)
+#include "tst_startup.moc"
