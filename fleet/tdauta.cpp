@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "data/fdb.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -117,6 +118,7 @@ QWidget* Tdauta::makeEditor(Binding& binding)
         binding.date->setMinimumDate(noDate);
         binding.date->setSpecialValueText(QStringLiteral(" "));
         binding.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        binding.date->calendarWidget()->installEventFilter(this);
         editor = binding.date;
         break;
     case VehicleField::Kind::Memo:
@@ -230,6 +232,21 @@ void Tdauta::showEvent(QShowEvent* event)
         frame.moveCenter(shown->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+bool Tdauta::eventFilter(QObject* watched, QEvent* event)
+{
+    // A blank date would open the calendar in the year that stands for "no date": open it on today.
+    if (event->type() == QEvent::Show) {
+        for (const Binding& binding : bindings_) {
+            if (binding.date != nullptr && watched == binding.date->calendarWidget() &&
+                binding.date->date() == noDate) {
+                const QDate today = QDate::currentDate();
+                binding.date->calendarWidget()->setCurrentPage(today.year(), today.month());
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace werant::fleet

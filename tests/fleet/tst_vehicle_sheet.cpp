@@ -10,6 +10,7 @@
 #include "widgets/db_grid.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -490,6 +491,30 @@ private slots:
         QCOMPARE(listed(2), QStringList{"WX 2002"});
         releaseFiles();
         QCOMPARE(vehicles(), QStringList{"8|WX 2002|1990"});
+    }
+
+    void blankRegistrationDateShowsBlankAndCalendarOpensOnToday()
+    {
+        makeFolder({secondVehicle});
+        startUp();
+        QString shownText;
+        int shownYear = 0;
+        bool calendarUp = false;
+        whenShown([&](Tdauta& window) {
+            auto* date = child<QDateEdit>(window, "DATAREJ");
+            shownText = date->text();
+            // The popup's arrow sits at the right end of the field.
+            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+            calendarUp = date->calendarWidget()->isVisible();
+            shownYear = date->calendarWidget()->yearShown();
+            date->calendarWidget()->window()->hide();
+            click(window, "AdvGlowButton26");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QCOMPARE(shownText.trimmed(), QString());
+        QVERIFY(calendarUp);
+        QCOMPARE(shownYear, QDate::currentDate().year());
     }
 
     void windowReopensOnLastPageAndKeepsTyp()
