@@ -113,6 +113,7 @@ Tinstr::Tinstr(QWidget* parent)
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("AdvOfficePager1"));
+    tabs->setAccessibleName(QStringLiteral("Instrukcje"));
     auto* page = new QWidget(tabs);
     tabs->addTab(page, QStringLiteral("Instrukcje"));
 
