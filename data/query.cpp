@@ -454,6 +454,7 @@ void Query::save()
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    beginReset();
     for (const auto& [index, rowid] : inserted) {
         rows_[index].rowid = rowid;
         rows_[index].stored = true;
@@ -467,7 +468,7 @@ void Query::save()
             reloadRow(row);
         }
     }
-    emit reset();
+    endReset(current_);
 }
 
 void Query::writeRow(Row& row)
