@@ -99,7 +99,11 @@ private slots:
         QCOMPARE(shown, QList<int>{5});
         QVERIFY(messages.messages.isEmpty());
 #ifdef WERANT_HAS_WEBENGINE
-        QCOMPARE(browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"))->url(), loaded);
+        // The view asks for "/" where the address has no path, as every browser does.
+        QUrl asked = loaded;
+        if (asked.path().isEmpty())
+            asked.setPath(QStringLiteral("/"));
+        QTRY_COMPARE(browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"))->url(), asked);
         QVERIFY(shell.opened.isEmpty());
 #else
         QCOMPARE(shell.opened, QList<QUrl>{loaded});
