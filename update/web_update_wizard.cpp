@@ -120,16 +120,20 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
     connect(autoRunTimer_, &QTimer::timeout, nextButton_, &QPushButton::click);
     connect(nextButton_, &QPushButton::clicked, this, [this] {
         autoRunTimer_->stop();
-        if (onNext_)
-            onNext_();
+        // A copy: the step usually shows the next page, which replaces onNext_ while it runs.
+        const std::function<void()> step = onNext_;
+        if (step)
+            step();
     });
     connect(cancelButton_, &QPushButton::clicked, this, &WebUpdateWizard::reject);
-    connect(accept_, &QRadioButton::toggled, this, [this] {
-        nextButton_->setEnabled(true);
-        nextButton_->setText(accept_->isChecked() ? texts_.nextButton : texts_.exitButton);
-        nextButton_->setAccessibleName(nextButton_->text());
-    });
-    connect(refuse_, &QRadioButton::toggled, nextButton_, [this] { nextButton_->setEnabled(true); });
+    // Refusing turns "Dalej" into "Wyjście": going on then closes the wizard.
+    for (QRadioButton* choice : {accept_, refuse_}) {
+        connect(choice, &QRadioButton::toggled, this, [this] {
+            nextButton_->setEnabled(accept_->isChecked() || refuse_->isChecked());
+            nextButton_->setText(refuse_->isChecked() ? texts_.exitButton : texts_.nextButton);
+            nextButton_->setAccessibleName(nextButton_->text());
+        });
+    }
     connect(whatsNewPopup_, &QAction::triggered, this, [this] { viewInEditor(whatsNewText_->toPlainText()); });
     connect(licensePopup_, &QAction::triggered, this, [this] { viewInEditor(licenseText_->toPlainText()); });
 

@@ -45,15 +45,14 @@ private slots:
 
     void shouldStartTheProgramAgainOnceItHasEnded()
     {
-        QProcess program;
-        program.start(QStringLiteral("sleep"), {QStringLiteral("1")});
-        QVERIFY(program.waitForStarted());
-        write("Roderedezida.restart", QByteArray::number(program.processId()) + "\nwerant\n");
+        // Detached, like the program that starts the companion: not a child the test has to reap.
+        qint64 pid = 0;
+        QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("1")}, {}, &pid));
+        write("Roderedezida.restart", QByteArray::number(pid) + "\nwerant\n");
 
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(runCompanion(), 0);
-        QVERIFY(program.waitForFinished());
         QVERIFY2(clock.elapsed() >= 700, "the companion did not wait for the program");
         QTRY_VERIFY(QFile::exists(path("restarted")));
         QFile mark(path("restarted"));

@@ -157,7 +157,10 @@ private slots:
         published = std::make_unique<QTemporaryDir>();
         logFolder = std::make_unique<QTemporaryDir>();
         server = std::make_unique<test::HttpServer>();
+        // One recorder at a time: an old one going away would put the real desktop back.
+        shell.reset();
         shell = std::make_unique<test::ShellRecorder>();
+        messages.reset();
         messages = std::make_unique<test::MessageRecorder>();
         statusList = std::make_unique<QListWidget>();
         quits = 0;
