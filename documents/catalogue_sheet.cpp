@@ -140,8 +140,8 @@ void CatalogueSheet::loadCategoryTree(const QString& file)
         if (node.parent < 0)
             topLevel.append(item);
     }
+    // New items start collapsed.
     tree_->addTopLevelItems(topLevel);
-    tree_->collapseAll();
     tree_->clearSelection();
     tree_->setCurrentItem(nullptr);
     tree_->setUpdatesEnabled(true);

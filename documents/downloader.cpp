@@ -2,44 +2,46 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTcpSocket>
 
 namespace werant::documents {
 
 namespace {
 
-// Large blocks keep the copy cheap per byte; the reply buffers at most a few of them, so memory
+// Large blocks keep the copy cheap per byte; the socket buffers at most a few of them, so memory
 // stays flat however large the file and however slow the disk.
 constexpr qsizetype blockSize = 1024 * 1024;
-constexpr qint64 replyBufferSize = 4 * blockSize;
+constexpr qint64 replyBufferSize = 16 * blockSize;
 
-QString describe(QNetworkReply::NetworkError error, const QString& detail)
+constexpr qsizetype headLimit = 64 * 1024;
+
+QString describe(QAbstractSocket::SocketError error, const QString& detail)
 {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("serwer odmówił połączenia");
-    case QNetworkReply::HostNotFoundError:
+    case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("nie znaleziono serwera");
-    case QNetworkReply::RemoteHostClosedError:
+    case QAbstractSocket::RemoteHostClosedError:
         return QStringLiteral("serwer przerwał połączenie");
-    case QNetworkReply::TimeoutError:
+    case QAbstractSocket::SocketTimeoutError:
         return QStringLiteral("serwer nie odpowiada");
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
+    case QAbstractSocket::NetworkError:
         return QStringLiteral("brak połączenia z siecią");
     default:
         return QStringLiteral("błąd sieci (%1)").arg(detail);
     }
 }
 
+QString brokenAnswer()
+{
+    return QStringLiteral("nieprawidłowa odpowiedź serwera");
+}
+
 }  // namespace
 
-Downloader::Downloader(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)), block_(blockSize, Qt::Uninitialized)
-{}
+Downloader::Downloader(QObject* parent) : QObject(parent), block_(blockSize, Qt::Uninitialized) {}
 
 Downloader::~Downloader()
 {
@@ -65,26 +67,34 @@ bool Downloader::start(const Item& item)
     item_ = item;
     received_ = 0;
     total_ = -1;
-    failed_ = false;
     createdFolder_.clear();
     file_.reset();
-
-    QNetworkRequest request(item_.URL);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("WebCopy"));
-    // The body is stored byte for byte; a compressed answer would not match its Content-Length.
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(0);
+    head_.clear();
+    line_.clear();
+    headDone_ = false;
+    body_ = Body::UntilClose;
+    chunk_ = Chunk::Size;
+    chunkLeft_ = 0;
 
     clock_.start();
     lastElapsed_ = 0;
-    reply_ = network_->get(request);
-    reply_->setReadBufferSize(replyBufferSize);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &Downloader::onMetaData);
-    connect(reply_, &QNetworkReply::readyRead, this, &Downloader::onReadyRead);
-    connect(reply_, &QNetworkReply::finished, this, &Downloader::onFinished);
+    socket_ = new QTcpSocket(this);
+    socket_->setReadBufferSize(replyBufferSize);
+    connect(socket_, &QTcpSocket::connected, this, &Downloader::onConnected);
+    connect(socket_, &QTcpSocket::readyRead, this, &Downloader::onReadyRead);
+    connect(socket_, &QTcpSocket::disconnected, this, &Downloader::onDisconnected);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            onDisconnected();
+        else if (socket_)
+            fail(describe(error, socket_->errorString()));
+    });
     emit started();
+    if (item_.URL.scheme() != QLatin1String("http") || item_.URL.host().isEmpty()) {
+        fail(QStringLiteral("nieobsługiwany adres %1").arg(item_.URL.toDisplayString()));
+        return true;
+    }
+    socket_->connectToHost(item_.URL.host(), quint16(item_.URL.port(80)));
     return true;
 }
 
@@ -97,20 +107,191 @@ void Downloader::cancel()
     emit cancelled();
 }
 
-void Downloader::onMetaData()
+void Downloader::onConnected()
 {
-    if (file_ || failed_ || !reply_)
-        return;
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    if (status.toInt() >= 300 || status.toInt() < 200) {
-        const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return fail(QStringLiteral("serwer odpowiedział kodem %1 %2").arg(status.toInt()).arg(phrase).trimmed());
+    QByteArray target = item_.URL.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (item_.URL.hasQuery())
+        target += '?' + item_.URL.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = item_.URL.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (item_.URL.port() >= 0)
+        host += ':' + QByteArray::number(item_.URL.port());
+    socket_->write("GET " + target + " HTTP/1.1\r\nHost: " + host +
+                   "\r\nUser-Agent: WebCopy\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n");
+}
+
+void Downloader::onReadyRead()
+{
+    const qint64 before = received_;
+    while (socket_ && socket_->bytesAvailable() > 0) {
+        if (!headDone_) {
+            if (!readHead())
+                break;
+            continue;
+        }
+        const qint64 read = socket_->read(block_.data(), block_.size());
+        if (read <= 0 || !consume(block_.constData(), read))
+            break;
     }
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    total_ = length.isValid() ? length.toLongLong() : -1;
-    openTarget();
+    if (received_ != before)
+        emit progress(received_, total_);
+}
+
+bool Downloader::readHead()
+{
+    head_ += socket_->read(headLimit);
+    for (;;) {
+        const qsizetype end = head_.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (head_.size() < headLimit)
+                return true;
+            fail(brokenAnswer());
+            return false;
+        }
+        const QList<QByteArray> lines = head_.left(end).split('\n');
+        const QList<QByteArray> status = lines.front().simplified().split(' ');
+        bool numeric = false;
+        const int code = status.value(1).toInt(&numeric);
+        if (!status.front().startsWith("HTTP/") || !numeric) {
+            fail(brokenAnswer());
+            return false;
+        }
+        if (code >= 100 && code < 200) {
+            head_.remove(0, end + 4);  // an interim answer; the real one follows
+            continue;
+        }
+        if (code < 200 || code >= 300) {
+            const QString phrase = QString::fromLatin1(status.mid(2).join(' '));
+            fail(QStringLiteral("serwer odpowiedział kodem %1 %2").arg(code).arg(phrase).trimmed());
+            return false;
+        }
+        for (const QByteArray& line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
+            if (colon <= 0)
+                continue;
+            if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
+                body_ = Body::Chunked;
+            } else if (name == "content-length") {
+                bool valid = false;
+                total_ = value.toLongLong(&valid);
+                if (!valid || total_ < 0) {
+                    fail(brokenAnswer());
+                    return false;
+                }
+            }
+        }
+        if (body_ == Body::Chunked)
+            total_ = -1;
+        else
+            body_ = total_ >= 0 ? Body::Length : Body::UntilClose;
+        headDone_ = true;
+        const QByteArray rest = head_.mid(end + 4);
+        head_.clear();
+        if (!openTarget())
+            return false;
+        if (body_ == Body::Length && total_ == 0) {
+            complete();
+            return false;
+        }
+        return consume(rest.constData(), rest.size());
+    }
+}
+
+bool Downloader::consume(const char* data, qint64 size)
+{
+    switch (body_) {
+    case Body::Length: {
+        const qint64 take = qMin(size, total_ - received_);
+        if (!store(data, take))
+            return false;
+        if (received_ < total_)
+            return true;
+        complete();
+        return false;
+    }
+    case Body::UntilClose:
+        return store(data, size);
+    case Body::Chunked:
+        return consumeChunked(data, size);
+    }
+    return false;
+}
+
+bool Downloader::consumeChunked(const char* data, qint64 size)
+{
+    qint64 at = 0;
+    while (at < size) {
+        if (chunk_ == Chunk::Data) {
+            const qint64 take = qMin(chunkLeft_, size - at);
+            if (!store(data + at, take))
+                return false;
+            at += take;
+            chunkLeft_ -= take;
+            if (chunkLeft_ == 0)
+                chunk_ = Chunk::DataEnd;
+            continue;
+        }
+        // The other states read one line each: a chunk size, the end of a chunk, a trailer.
+        const char* newline = static_cast<const char*>(memchr(data + at, '\n', size_t(size - at)));
+        const qint64 end = newline ? newline - data : size;
+        line_.append(data + at, end - at);
+        at = newline ? end + 1 : size;
+        if (line_.size() > 4096) {
+            fail(brokenAnswer());
+            return false;
+        }
+        if (!newline)
+            break;
+        const QByteArray line = line_.trimmed();
+        line_.clear();
+        if (chunk_ == Chunk::Size) {
+            bool valid = false;
+            chunkLeft_ =
+                line.left(line.indexOf(';') < 0 ? line.size() : line.indexOf(';')).trimmed().toLongLong(&valid, 16);
+            if (!valid || chunkLeft_ < 0) {
+                fail(brokenAnswer());
+                return false;
+            }
+            chunk_ = chunkLeft_ == 0 ? Chunk::Trailer : Chunk::Data;
+        } else if (chunk_ == Chunk::DataEnd) {
+            chunk_ = Chunk::Size;
+        } else if (chunk_ == Chunk::Trailer && line.isEmpty()) {
+            chunk_ = Chunk::Done;
+            complete();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Downloader::store(const char* data, qint64 size)
+{
+    if (size > 0 && file_->write(data, size) != size) {
+        fail(QStringLiteral("nie można zapisać pliku %1: %2")
+                 .arg(QDir::toNativeSeparators(targetFile()), file_->errorString()));
+        return false;
+    }
+    received_ += size;
+    return true;
+}
+
+void Downloader::onDisconnected()
+{
+    if (!socket_)
+        return;
+    // What arrived before the close still counts.
+    onReadyRead();
+    if (!socket_)
+        return;
+    if (headDone_ && body_ == Body::UntilClose)
+        return complete();
+    if (headDone_ && body_ == Body::Length)
+        return fail(QStringLiteral("otrzymano %1 z %2 bajtów").arg(received_).arg(total_));
+    fail(QStringLiteral("serwer przerwał połączenie"));
 }
 
 bool Downloader::openTarget()
@@ -138,57 +319,8 @@ bool Downloader::openTarget()
     return true;
 }
 
-void Downloader::onReadyRead()
+void Downloader::complete()
 {
-    if (!file_) {
-        onMetaData();
-        if (!file_)
-            return;
-    }
-    drain();
-}
-
-void Downloader::drain()
-{
-    bool moved = false;
-    while (reply_ && file_ && reply_->bytesAvailable() > 0) {
-        const qint64 read = reply_->read(block_.data(), block_.size());
-        if (read <= 0)
-            break;
-        if (file_->write(block_.constData(), read) != read)
-            return fail(QStringLiteral("nie można zapisać pliku %1: %2")
-                            .arg(QDir::toNativeSeparators(targetFile()), file_->errorString()));
-        received_ += read;
-        moved = true;
-    }
-    if (moved)
-        emit progress(received_, total_);
-}
-
-void Downloader::onFinished()
-{
-    if (!reply_ || failed_)
-        return;
-    if (reply_->error() != QNetworkReply::NoError) {
-        // A status of 300 or more also ends here with an error; report the status, it says more.
-        onMetaData();
-        if (!failed_)
-            fail(describe(reply_->error(), reply_->errorString()));
-        return;
-    }
-    if (!file_) {
-        onMetaData();
-        if (!file_) {
-            if (!failed_)
-                fail(QStringLiteral("serwer nie przysłał odpowiedzi"));
-            return;
-        }
-    }
-    drain();
-    if (failed_)
-        return;
-    if (total_ >= 0 && received_ != total_)
-        return fail(QStringLiteral("otrzymano %1 z %2 bajtów").arg(received_).arg(total_));
     if (!file_->commit()) {
         const QString reason = file_->errorString();
         file_.reset();
@@ -203,7 +335,6 @@ void Downloader::onFinished()
 
 void Downloader::fail(const QString& reason)
 {
-    failed_ = true;
     discard();
     release();
     emit failed(reason);
@@ -228,15 +359,14 @@ void Downloader::discard()
 
 void Downloader::release()
 {
-    if (reply_) {
-        lastElapsed_ = clock_.elapsed();
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
+    if (!socket_)
+        return;
+    lastElapsed_ = clock_.elapsed();
+    QTcpSocket* socket = socket_;
+    socket_ = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 }  // namespace werant::documents

@@ -1,6 +1,8 @@
 // The file downloader `WebCopy1`: fetches one address with a plain GET into a file, one transfer at a
 // time. The body goes to a temporary file beside the target and takes the target's name only when
-// all of it has arrived, so a failed or cancelled transfer leaves nothing behind.
+// all of it has arrived, so a failed or cancelled transfer leaves nothing behind. It speaks HTTP/1.1
+// over a socket of its own on the calling thread: QNetworkAccessManager hands every block across
+// threads and reaches about a third of the loopback rate curl gets on the same file.
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,9 +12,8 @@
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
+class QTcpSocket;
 
 namespace werant::documents {
 
@@ -36,7 +37,7 @@ public:
     // Stops the running transfer and removes what it wrote; no-op when idle.
     void cancel();
 
-    bool busy() const { return reply_ != nullptr; }
+    bool busy() const { return socket_ != nullptr; }
     const Item& item() const { return item_; }
     // Full path of the file the current (or last) transfer writes.
     QString targetFile() const;
@@ -53,26 +54,37 @@ signals:
     void cancelled();
 
 private:
-    void onMetaData();
+    enum class Body { Length, UntilClose, Chunked };
+    enum class Chunk { Size, Data, DataEnd, Trailer, Done };
+
+    void onConnected();
     void onReadyRead();
-    void onFinished();
+    void onDisconnected();
+    bool readHead();
+    bool consume(const char* data, qint64 size);
+    bool consumeChunked(const char* data, qint64 size);
+    bool store(const char* data, qint64 size);
     bool openTarget();
-    void drain();
+    void complete();
     void fail(const QString& reason);
     void discard();
     void release();
 
-    QNetworkAccessManager* network_;
-    QNetworkReply* reply_ = nullptr;
+    QTcpSocket* socket_ = nullptr;
     std::unique_ptr<QSaveFile> file_;
     QByteArray block_;
+    QByteArray head_;  // the answer's status line and headers while they arrive
+    QByteArray line_;  // a chunk-size or trailer line while it arrives
     Item item_;
     QString createdFolder_;  // the outermost folder this transfer created; removed again if empty
+    Body body_ = Body::UntilClose;
+    Chunk chunk_ = Chunk::Size;
+    qint64 chunkLeft_ = 0;
+    bool headDone_ = false;
     qint64 received_ = 0;
     qint64 total_ = -1;
     QElapsedTimer clock_;
     qint64 lastElapsed_ = 0;
-    bool failed_ = false;
 };
 
 }  // namespace werant::documents

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -43,6 +42,15 @@ void resetPeak()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--serve") == 0) {
+        test::HttpServer server;
+        test::HttpServer::Response response;
+        response.file = QString::fromLocal8Bit(argv[2]);
+        server.serve(QStringLiteral("/trovix/duzy.bin"), response);
+        std::printf("%s\n", qPrintable(server.url().toString()));
+        std::fflush(stdout);
+        return application.exec();
+    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     {
@@ -56,22 +64,13 @@ int main(int argc, char** argv)
             file.write(block);
     }
 
-    // The server runs on a thread of its own, so it serves curl and us alike.
-    QThread serverThread;
-    serverThread.start();
-    QObject context;
-    context.moveToThread(&serverThread);
-    test::HttpServer* server = nullptr;
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            server = new test::HttpServer;
-            test::HttpServer::Response response;
-            response.file = source;
-            server->serve(QStringLiteral("/trovix/duzy.bin"), response);
-        },
-        Qt::BlockingQueuedConnection);
-    const QString url = server->url().toString() + QStringLiteral("/trovix/duzy.bin");
+    // The server runs in a process of its own (this program, started again), so curl and we are
+    // measured alike: each a client process beside the same server.
+    QProcess serverProcess;
+    serverProcess.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), source});
+    if (!serverProcess.waitForReadyRead(10000))
+        return 1;
+    const QString url = QString::fromUtf8(serverProcess.readLine().trimmed()) + QStringLiteral("/trovix/duzy.bin");
 
     const int runs = 3;
     double curlBest = 1e300, oursBest = 1e300;
@@ -110,13 +109,10 @@ int main(int argc, char** argv)
     std::printf("1 GiB over loopback (best of %d)   ours        curl -o     ratio\n", runs);
     std::printf("throughput (MiB/s)                 %8.1f    %8.1f    %5.2fx\n", mib / oursBest, mib / curlBest,
                 curlBest / oursBest);
-    std::printf("peak memory growth (MiB)           %8.1f    (aim < 64; includes the in-process server's buffers)\n",
-                growthWorst / 1024.0);
+    std::printf("peak memory growth (MiB)           %8.1f    (aim < 64)\n", growthWorst / 1024.0);
     std::printf("complete and correct size: %s\n", ok ? "yes" : "NO");
 
-    QMetaObject::invokeMethod(
-        &context, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
+    serverProcess.kill();
+    serverProcess.waitForFinished();
     return 0;
 }

@@ -57,10 +57,10 @@ class CatalogueSheetTest : public QObject {
 
     QString file(const QString& name) const { return dir->filePath(name); }
 
-    QStringList listed() const
+    QStringList listed()
     {
         QStringList names;
-        const data::Query& addok = fdb->addok;
+        data::Query& addok = fdb->addok;
         for (int row = 0; row < addok.recordCount(); ++row) {
             const QVariant value = addok.value(row, addok.columnIndex(QStringLiteral("nazwa")));
             names.append(value.isNull() ? QStringLiteral("<null>") : value.toString());

@@ -279,6 +279,35 @@ private slots:
         QVERIFY(messages.messages.isEmpty());
     }
 
+    void storesBodyWhateverItsFraming_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<QPair<QByteArray, QByteArray>>>("headers");
+        QTest::addColumn<QByteArray>("stored");
+        using Headers = QList<QPair<QByteArray, QByteArray>>;
+        QTest::newRow("empty body") << QByteArray() << Headers{} << QByteArray();
+        QTest::newRow("chunked with extension and trailer")
+            << QByteArray("5;x=1\r\nhello\r\n1\r\n \r\nA\r\n0123456789\r\n0\r\nX-Sum: 1\r\n\r\n")
+            << Headers{{"Transfer-Encoding", "chunked"}} << QByteArray("hello 0123456789");
+    }
+    void storesBodyWhateverItsFraming()
+    {
+        QFETCH(QByteArray, body);
+        using Headers = QList<QPair<QByteArray, QByteArray>>;
+        QFETCH(Headers, headers);
+        QFETCH(QByteArray, stored);
+        HttpServer::Response response;
+        response.body = body;
+        response.headers = headers;
+        http->serve(QStringLiteral("/trovix/plik.txt"), response);
+        Downloader downloader;
+        QSignalSpy finished(&downloader, &Downloader::finished);
+        QVERIFY(downloader.start({QUrl(http->url().toString() + "/trovix/plik.txt"), downloads(), {}}));
+        QVERIFY(settle(downloader));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(readAll(downloads() + "/plik.txt"), stored);
+    }
+
     void shouldStoreRowWithEmptyPatchDirectlyInDownloads()
     {
         test::ShellRecorder shell;
