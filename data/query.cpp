@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <unordered_set>
 
@@ -131,32 +132,69 @@ void Query::endReset(int current)
     emit currentChanged(current_);
 }
 
+namespace {
+
+// Enough rows for the first screen of any list; the rest follow in blocks between events.
+constexpr int firstRows = 1000;
+constexpr int rowsPerBlock = 25000;
+
+}  // namespace
+
 void Query::open()
 {
     if (open_)
         return;
     const QString table = tableName();
     const QByteArray text = table.isEmpty() ? sql_.toUtf8() : "SELECT rowid, * FROM " + quoted(table);
-    Statement statement(connection_, text);
-    const int skip = table.isEmpty() ? 0 : 1;
-    const int width = statement.columnCount() - skip;
+    auto statement = std::make_unique<Statement>(connection_, text);
+    readsRowid_ = !table.isEmpty();
+    const int skip = readsRowid_ ? 1 : 0;
 
     beginReset();
     columns_.clear();
     declaredTypes_.clear();
-    for (int column = 0; column < width; ++column) {
-        columns_.append(statement.columnName(column + skip));
-        declaredTypes_.append(statement.declaredType(column + skip));
+    for (int column = 0; column + skip < statement->columnCount(); ++column) {
+        columns_.append(statement->columnName(column + skip));
+        declaredTypes_.append(statement->declaredType(column + skip));
     }
     cells_.clear();
     arena_.clear();
     rows_.clear();
-    sqlite3_stmt* raw = statement.get();
+    visible_.clear();
+    pending_ = std::move(statement);
     try {
-        while (statement.step()) {
+        readRows(filtered_ && !filterText_.trimmed().isEmpty() ? -1 : firstRows);
+    } catch (...) {
+        columns_.clear();
+        cells_.clear();
+        arena_.clear();
+        rows_.clear();
+        endReset(-1);
+        throw;
+    }
+    open_ = true;
+    state_ = State::Browse;
+    editRow_ = -1;
+    rebuildVisible();
+    endReset(visible_.empty() ? -1 : 0);
+    if (pending_)
+        QTimer::singleShot(0, this, &Query::fetchInBackground);
+}
+
+void Query::readRows(int limit)
+{
+    sqlite3_stmt* raw = pending_->get();
+    const int skip = readsRowid_ ? 1 : 0;
+    const int width = int(columns_.size());
+    try {
+        for (int read = 0; limit < 0 || read < limit; ++read) {
+            if (!pending_->step()) {
+                pending_.reset();
+                return;
+            }
             Row row;
             row.firstCell = quint32(cells_.size());
-            if (skip != 0) {
+            if (readsRowid_) {
                 row.rowid = sqlite3_column_int64(raw, 0);
                 row.stored = true;
             }
@@ -177,7 +215,7 @@ void Query::open()
                     const int size = sqlite3_column_bytes(raw, column);
                     cell.text.offset = quint32(arena_.size());
                     cell.text.size = quint32(size);
-                    arena_.append(static_cast<const char*>(data), size);
+                    arena_.append(static_cast<const char*>(data), size_t(size));
                     break;
                 }
                 default:
@@ -188,19 +226,47 @@ void Query::open()
             rows_.push_back(std::move(row));
         }
     } catch (...) {
-        columns_.clear();
-        cells_.clear();
-        arena_.clear();
-        rows_.clear();
-        visible_.clear();
-        endReset(-1);
+        pending_.reset();
         throw;
     }
-    open_ = true;
-    state_ = State::Browse;
-    editRow_ = -1;
-    rebuildVisible();
-    endReset(visible_.empty() ? -1 : 0);
+}
+
+void Query::fetchAll()
+{
+    if (!pending_)
+        return;
+    const size_t before = rows_.size();
+    readRows(-1);
+    showRowsFrom(before);
+}
+
+void Query::showRowsFrom(size_t before)
+{
+    // Rows still to be read mean no filter is active (setting one reads them all first), so every new
+    // row is visible.
+    if (rows_.size() == before)
+        return;
+    emit aboutToAppend(int(visible_.size()), int(visible_.size() + (rows_.size() - before)) - 1);
+    for (size_t index = before; index < rows_.size(); ++index)
+        visible_.push_back(int(index));
+    emit appended();
+}
+
+void Query::fetchInBackground()
+{
+    if (!pending_)
+        return;
+    const size_t before = rows_.size();
+    readRows(rowsPerBlock);
+    showRowsFrom(before);
+    if (pending_)
+        QTimer::singleShot(0, this, &Query::fetchInBackground);
+}
+
+int Query::recordCount()
+{
+    fetchAll();
+    return int(visible_.size());
 }
 
 void Query::close()
@@ -208,6 +274,7 @@ void Query::close()
     if (!open_)
         return;
     beginReset();
+    pending_.reset();
     open_ = false;
     state_ = State::Browse;
     editRow_ = -1;
@@ -231,9 +298,9 @@ QVariant Query::cellValue(const Row& row, int column) const
     case SQLITE_FLOAT:
         return cell.real;
     case SQLITE_TEXT:
-        return QString::fromUtf8(arena_.constData() + cell.text.offset, cell.text.size);
+        return QString::fromUtf8(arena_.data() + cell.text.offset, cell.text.size);
     case SQLITE_BLOB:
-        return arena_.mid(cell.text.offset, cell.text.size);
+        return QByteArray(arena_.data() + cell.text.offset, cell.text.size);
     default:
         return {};
     }
@@ -241,7 +308,7 @@ QVariant Query::cellValue(const Row& row, int column) const
 
 QVariant Query::value(int row, int column) const
 {
-    if (row < 0 || row >= recordCount() || column < 0 || column >= columns_.size())
+    if (row < 0 || row >= loadedCount() || column < 0 || column >= columns_.size())
         return {};
     const int index = visible_[row];
     if (index == editRow_)
@@ -269,7 +336,7 @@ void Query::setField(const QString& column, const QVariant& value)
 
 void Query::setCurrentRow(int row)
 {
-    if (row < -1 || row >= recordCount() || row == current_)
+    if (row < -1 || row >= loadedCount() || row == current_)
         return;
     post();
     current_ = row;
@@ -279,14 +346,16 @@ void Query::setCurrentRow(int row)
 void Query::first()
 {
     requireOpen();
-    setCurrentRow(recordCount() > 0 ? 0 : -1);
+    setCurrentRow(loadedCount() > 0 ? 0 : -1);
 }
 
 void Query::next()
 {
     requireOpen();
     post();
-    if (current_ < recordCount()) {
+    if (current_ + 1 >= loadedCount())
+        fetchAll();
+    if (current_ < loadedCount()) {
         ++current_;
         emit currentChanged(current_);
     }
@@ -295,6 +364,7 @@ void Query::next()
 void Query::insert()
 {
     requireOpen();
+    fetchAll();
     post();
     beginReset();
     Row row;
@@ -306,15 +376,16 @@ void Query::insert()
     editValues_ = QVariantList(columns_.size());
     editTouched_.assign(size_t(columns_.size()), false);
     state_ = State::Inserting;
-    endReset(recordCount() - 1);
+    endReset(loadedCount() - 1);
 }
 
 void Query::edit()
 {
     requireOpen();
+    fetchAll();
     if (state_ != State::Browse)
         return;
-    if (current_ < 0 || current_ >= recordCount())
+    if (current_ < 0 || current_ >= loadedCount())
         throw Error(QStringLiteral("%1: there is no current row to edit").arg(name_));
     editRow_ = visible_[current_];
     editValues_.clear();
@@ -382,7 +453,7 @@ void Query::cancel()
         visible_.erase(std::find(visible_.begin(), visible_.end(), editRow_));
         state_ = State::Browse;
         editRow_ = -1;
-        endReset(std::min(current_, recordCount() - 1));
+        endReset(std::min(current_, loadedCount() - 1));
         return;
     }
     state_ = State::Browse;
@@ -393,12 +464,13 @@ void Query::cancel()
 void Query::remove()
 {
     requireOpen();
+    fetchAll();
     if (state_ == State::Inserting) {
         cancel();
         return;
     }
     cancel();
-    if (current_ < 0 || current_ >= recordCount())
+    if (current_ < 0 || current_ >= loadedCount())
         throw Error(QStringLiteral("%1: there is no current row to delete").arg(name_));
     Row& row = rows_[visible_[current_]];
     if (mode_ == Mode::Direct && row.stored) {
@@ -410,7 +482,7 @@ void Query::remove()
     beginReset();
     row.deleted = true;
     visible_.erase(visible_.begin() + current_);
-    endReset(std::min(current_, recordCount() - 1));
+    endReset(std::min(current_, loadedCount() - 1));
 }
 
 bool Query::hasPendingChanges() const
@@ -427,6 +499,7 @@ bool Query::hasPendingChanges() const
 void Query::save()
 {
     requireOpen();
+    fetchAll();
     post();
     if (mode_ == Mode::Direct || !hasPendingChanges())
         return;
@@ -536,6 +609,8 @@ void Query::reloadRow(Row& row)
 
 void Query::setFilter(const QString& text, const QVariantList& parameters)
 {
+    if (open_ && filtered_)
+        fetchAll();
     filterText_ = text;
     filterParameters_ = parameters;
     if (filtered_ && open_) {
@@ -549,6 +624,7 @@ void Query::setFiltered(bool on)
 {
     filtered_ = on;
     if (open_) {
+        fetchAll();
         post();
         beginReset();
         rebuildVisible();
@@ -605,8 +681,8 @@ std::vector<bool> Query::evaluateFilter() const
             if (!row.change) {
                 const Cell& cell = cells_[row.firstCell + column];
                 if (cell.type == SQLITE_TEXT) {
-                    pass[index] = likeMatch(
-                        patternView, std::string_view(arena_.constData() + cell.text.offset, cell.text.size), fold);
+                    pass[index] = likeMatch(patternView,
+                                            std::string_view(arena_.data() + cell.text.offset, cell.text.size), fold);
                     continue;
                 }
                 if (cell.type == SQLITE_NULL)

@@ -11,12 +11,14 @@
 #include <QVariantList>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace werant::data {
 
 class Connection;
+class Statement;
 
 class Query : public QObject {
     Q_OBJECT
@@ -45,13 +47,19 @@ public:
     // The declared SQL type of a column, such as "VARCHAR(20)"; empty when the table declares none.
     QString declaredType(int column) const;
 
-    // Visible rows: those that pass the filter and are not deleted.
-    int recordCount() const { return int(visible_.size()); }
+    // Visible rows: those that pass the filter and are not deleted. Reads every row of the file first.
+    int recordCount();
+    // The visible rows read so far: open() reads the first rows at once and the rest in the background,
+    // a block at a time, so a large table shows at once. Everything that needs all rows reads them first.
+    int loadedCount() const { return int(visible_.size()); }
+    bool fetchingRows() const { return pending_ != nullptr; }
+    // Reads every row not read yet.
+    void fetchAll();
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
     void first();
     void next();
-    bool eof() const { return current_ < 0 || current_ >= recordCount(); }
+    bool eof() const { return current_ < 0 || current_ >= loadedCount(); }
     QVariant value(int row, int column) const;
     // A column of the current row (or of the row being inserted or edited); throws for an unknown column.
     QVariant field(const QString& column) const;
@@ -80,6 +88,9 @@ public:
 signals:
     void aboutToReset();
     void reset();
+    // Rows read in the background are about to be shown at the visible positions first to last.
+    void aboutToAppend(int first, int last);
+    void appended();
     void rowChanged(int row);
     void currentChanged(int row);
 
@@ -101,6 +112,9 @@ private:
     void reloadRow(Row& row);
     void beginReset();
     void endReset(int current);
+    void readRows(int limit);
+    void showRowsFrom(size_t before);
+    void fetchInBackground();
 
     QString name_;
     Connection& connection_;
@@ -111,8 +125,10 @@ private:
     QStringList columns_;
     QStringList declaredTypes_;
     std::vector<Cell> cells_;
-    QByteArray arena_;
+    std::string arena_;  // the text and blob bytes of every cell read from the file
     std::vector<Row> rows_;
+    std::unique_ptr<Statement> pending_;  // the open query's statement while rows remain to be read
+    bool readsRowid_ = false;
     std::vector<int> visible_;
     std::vector<qint64> heldDeletes_;
     int current_ = -1;

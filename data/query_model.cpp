@@ -12,6 +12,9 @@ QueryModel::QueryModel(DataSource& source, QList<Column> columns, QObject* paren
         return;
     connect(query_, &Query::aboutToReset, this, &QueryModel::beginResetModel);
     connect(query_, &Query::reset, this, &QueryModel::endResetModel);
+    connect(query_, &Query::aboutToAppend, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(query_, &Query::appended, this, &QueryModel::endInsertRows);
     connect(query_, &Query::rowChanged, this, [this](int row) {
         if (row >= 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -25,7 +28,7 @@ Query* QueryModel::query() const
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !query_ ? 0 : query_->recordCount();
+    return parent.isValid() || !query_ ? 0 : query_->loadedCount();
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const

@@ -1,12 +1,15 @@
 // Connections, queries and filters on real SQLite files.
 #include "common/error.h"
 #include "data/connection.h"
+#include "data/data_source.h"
 #include "data/query.h"
+#include "data/query_model.h"
 #include "data/text_match.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 
 #include <sqlite3.h>
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -329,6 +332,39 @@ private slots:
         } catch (const std::runtime_error& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(QLatin1String("locked")), error.what());
         }
+    }
+
+    void largeTableShowsAtOnceAndIsReadCompletelyInTheBackground()
+    {
+        test::execSql(path,
+                      {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                                      "insert into dokumenty select 'dok' || i || '.doc', "
+                                      "case when i % 1000 = 0 then 'Umowy\\' else 'Inne\\' end from n")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
+        DataSource source(QStringLiteral("Datadok"), &query);
+        QueryModel model(source, {{QStringLiteral("nazwa"), QString()}});
+        QAbstractItemModelTester tester(&model);
+        query.open();
+        QVERIFY(model.rowCount() > 0);
+        QVERIFY(model.rowCount() < 60000);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("dok1.doc"));
+        QTRY_COMPARE(model.rowCount(), 60000);
+        QCOMPARE(model.data(model.index(59999, 0)).toString(), QStringLiteral("dok60000.doc"));
+
+        // A filter set while rows are still being read sees every row, and so does the row count.
+        query.close();
+        query.open();
+        query.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
+        query.setFiltered(true);
+        QCOMPARE(query.recordCount(), 60);
+        QCOMPARE(model.rowCount(), 60);
+        query.setFiltered(false);
+        QCOMPARE(query.recordCount(), 60000);
     }
 
     void lockedDatabaseGivesClearError()
