@@ -68,16 +68,21 @@ int main(int argc, char** argv)
     documents::Tszukdok szukdok;
     documents::Retriever retriever(
         dir.path(), [] { return QString(); }, nullptr);
-    documents::CatalogueSheet sheet(fdb, szukdok, retriever, {});
-    sheet.show();
-    const double load = best(5, [&] {
+    // The program loads the tree once, into an empty view: each run gets a fresh sheet.
+    double load = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        documents::CatalogueSheet sheet(fdb, szukdok, retriever, {});
+        sheet.show();
+        QElapsedTimer timer;
+        timer.start();
         sheet.loadCategoryTree(path);
+        load = std::min(load, timer.nsecsElapsed() / 1e6);
         sink += sheet.TreeView2()->topLevelItemCount();
-    });
+    }
 
     std::printf("category file, 100000 lines       ours (ms)  baseline (ms)  ratio\n");
     std::printf("read and build the node list     %9.1f  %13.1f  %5.2fx\n", parse, baseline, parse / baseline);
-    std::printf("load into TreeView2 (whole tree) %9.1f  %13.1f  %5.2fx\n", load, baseline, load / baseline);
+    std::printf("load into an empty TreeView2     %9.1f  %13.1f  %5.2fx\n", load, baseline, load / baseline);
     std::printf("(baseline: read the file, decode it and split it into lines; aim <= 2x)  [%zu]\n", sink);
     return 0;
 }
