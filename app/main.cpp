@@ -1,6 +1,7 @@
 #include "application.h"
 #include "common/edition.h"
 #include "common/error.h"
+#include "links/browser_sheet.h"
 #include "program.h"
 #include "theme.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    werant::links::BrowserSheet::prepareApplication();
     werant::Application application(argc, argv);
     application.setApplicationName(QStringLiteral("werant"));
     application.setApplicationDisplayName(werant::edition::buildTitle());

@@ -198,7 +198,8 @@ private slots:
     void aTreeFileWithALevelJumpKeepsWhatWasRead()
     {
         makeProgramFolder();
-        writeFile(QStringLiteral("tree.txt"), "Kadry\r\n\tUmowy\r\n\t\t\tZa głęboko\r\nBudowa\r\n");
+        // UTF-8 with its byte-order mark; without one the file is read as Windows-1250.
+        writeFile(QStringLiteral("tree.txt"), "\xEF\xBB\xBFKadry\r\n\tUmowy\r\n\t\t\tZa głęboko\r\nBudowa\r\n");
         test::MessageRecorder messages;
         Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
         program.gl.show();
