@@ -31,8 +31,11 @@ UpdateFile readFile(const QJsonValue& value)
     file.target = confinedRelativePath(target);
     if (file.target.isEmpty())
         throw invalid(QStringLiteral("miejsce pliku „%1”").arg(target));
+    // Past 2^53 a JSON number no longer names one whole byte count, and past 2^63 it would not fit.
+    constexpr double largestSize = 9007199254740992.0;
     const QJsonValue size = object.value(QLatin1String("size"));
-    if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() != std::floor(size.toDouble()))
+    if (!size.isDouble() || !(size.toDouble() >= 0 && size.toDouble() <= largestSize) ||
+        size.toDouble() != std::floor(size.toDouble()))
         throw invalid(QStringLiteral("rozmiar pliku %1").arg(file.name));
     file.size = static_cast<qint64>(size.toDouble());
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));

@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("no name") << entry(json("'size': 1, ") + hash);
         QTest::newRow("negative size") << entry(json("'name': 'a', 'size': -1, ") + hash);
         QTest::newRow("size as text") << entry(json("'name': 'a', 'size': '1', ") + hash);
+        QTest::newRow("size past any file") << entry(json("'name': 'a', 'size': 1e300, ") + hash);
         QTest::newRow("short hash") << entry(json("'name': 'a', 'size': 1, 'sha256': 'abcd'"));
         QTest::newRow("no hash") << entry(json("'name': 'a', 'size': 1"));
         QTest::newRow("one target twice") << signing::sign(json("{'version': '2.0', 'files': ["
