@@ -94,7 +94,7 @@ bool Downloader::start(const Item& item)
         fail(QStringLiteral("nieobsługiwany adres %1").arg(item_.URL.toDisplayString()));
         return true;
     }
-    socket_->connectToHost(item_.URL.host(), quint16(item_.URL.port(80)));
+    socket_->connectToHost(item_.URL.host(), quint16(item_.URL.port(80)), QIODevice::ReadWrite | QIODevice::Unbuffered);
     return true;
 }
 
@@ -126,23 +126,26 @@ void Downloader::onConnected()
 void Downloader::onReadyRead()
 {
     const qint64 before = received_;
-    while (socket_ && socket_->bytesAvailable() > 0) {
-        if (!headDone_) {
-            if (!readHead())
-                break;
-            continue;
+    // The socket is unbuffered: each read goes straight to the system, and only a read learns that
+    // the server has closed the connection (it then returns -1 and the socket signals nothing).
+    while (socket_) {
+        const qint64 read = socket_->read(block_.data(), headDone_ ? block_.size() : headLimit);
+        if (!socket_ || read == 0)
+            break;
+        if (read < 0) {
+            onClosed();
+            break;
         }
-        const qint64 read = socket_->read(block_.data(), block_.size());
-        if (read <= 0 || !consume(block_.constData(), read))
+        if (!(headDone_ ? consume(block_.constData(), read) : readHead(block_.constData(), read)))
             break;
     }
-    if (received_ != before)
+    if (socket_ && received_ != before)
         emit progress(received_, total_);
 }
 
-bool Downloader::readHead()
+bool Downloader::readHead(const char* data, qint64 size)
 {
-    head_ += socket_->read(headLimit);
+    head_.append(data, size);
     for (;;) {
         const qsizetype end = head_.indexOf("\r\n\r\n");
         if (end < 0) {
@@ -285,8 +288,12 @@ void Downloader::onDisconnected()
         return;
     // What arrived before the close still counts.
     onReadyRead();
-    if (!socket_)
-        return;
+    if (socket_)
+        onClosed();
+}
+
+void Downloader::onClosed()
+{
     if (headDone_ && body_ == Body::UntilClose)
         return complete();
     if (headDone_ && body_ == Body::Length)
@@ -311,7 +318,7 @@ bool Downloader::openTarget()
     }
     createdFolder_ = missing;
     file_ = std::make_unique<QSaveFile>(targetFile());
-    if (!file_->open(QIODevice::WriteOnly)) {
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(QStringLiteral("nie można zapisać pliku %1: %2")
                  .arg(QDir::toNativeSeparators(targetFile()), file_->errorString()));
         return false;

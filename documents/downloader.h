@@ -60,7 +60,8 @@ private:
     void onConnected();
     void onReadyRead();
     void onDisconnected();
-    bool readHead();
+    void onClosed();
+    bool readHead(const char* data, qint64 size);
     bool consume(const char* data, qint64 size);
     bool consumeChunked(const char* data, qint64 size);
     bool store(const char* data, qint64 size);
