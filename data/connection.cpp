@@ -86,7 +86,7 @@ void Connection::connect()
         return;
     const QString path = database();
     if (path.isEmpty())
-        throw Error(QStringLiteral("%1: no database file is set").arg(name_));
+        throw Error(QStringLiteral("%1: nie wskazano pliku bazy danych").arg(name_));
     // Each connection is used from the user-interface thread alone, so SQLite's per-call locking is not needed.
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -97,12 +97,23 @@ void Connection::connect()
         throw Error(QStringLiteral("%1 (%2)").arg(message, path));
     }
     db_ = db;
-    exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000;");
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, foldFunction<Fold::Lower>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, foldFunction<Fold::Upper>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db_, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    try {
+        exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000;");
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        const bool registered = sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, foldFunction<Fold::Lower>,
+                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, foldFunction<Fold::Upper>,
+                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr,
+                                                           nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_create_function_v2(db_, "like", 3, flags, nullptr, likeFunction, nullptr,
+                                                           nullptr, nullptr) == SQLITE_OK;
+        if (!registered)
+            fail();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 void Connection::close()
@@ -116,7 +127,7 @@ void Connection::close()
 sqlite3* Connection::handle() const
 {
     if (db_ == nullptr)
-        throw Error(QStringLiteral("%1: the connection is not open (%2)").arg(name_, database()));
+        throw Error(QStringLiteral("%1: połączenie z bazą danych nie jest otwarte (%2)").arg(name_, database()));
     return db_;
 }
 

@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace werant::data {
@@ -68,10 +66,13 @@ void Tfdb::swapPendingDeclarations()
     if (!QFile::exists(pending))
         return;
     const QString target = pathOf(QStringLiteral("deklaracje.db"));
-    // rename(2) replaces the target in one step; QFile::rename would refuse an existing target.
-    if (std::rename(QFile::encodeName(pending).constData(), QFile::encodeName(target).constData()) != 0) {
+    // One rename replaces the target on every system, so there is no moment without a declarations
+    // database: when it fails, the old file is still in place and the new one waits for the next start.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(pending).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error) {
         throw Error(QStringLiteral("Nie można zastąpić pliku %1 plikiem %2: %3")
-                        .arg(target, pending, QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(target, pending, QString::fromLocal8Bit(error.message())));
     }
 }
 

@@ -94,7 +94,7 @@ QString Query::tableName() const
 void Query::requireOpen() const
 {
     if (!open_)
-        throw Error(QStringLiteral("%1: the query is not open").arg(name_));
+        throw Error(QStringLiteral("%1: zapytanie nie jest otwarte").arg(name_));
 }
 
 int Query::columnIndex(const QString& name) const
@@ -111,7 +111,7 @@ int Query::checkedColumn(const QString& column) const
     requireOpen();
     const int index = columnIndex(column);
     if (index < 0)
-        throw Error(QStringLiteral("%1: field '%2' not found").arg(name_, column));
+        throw Error(QStringLiteral("%1: nie ma pola '%2'").arg(name_, column));
     return index;
 }
 
@@ -172,10 +172,20 @@ void Query::open()
         endReset(-1);
         throw;
     }
-    open_ = true;
     state_ = State::Browse;
     editRow_ = -1;
-    rebuildVisible();
+    try {
+        visible_ = visibleRows();
+    } catch (...) {
+        pending_.reset();
+        columns_.clear();
+        cells_.clear();
+        arena_.clear();
+        rows_.clear();
+        endReset(-1);
+        throw;
+    }
+    open_ = true;
     endReset(visible_.empty() ? -1 : 0);
     if (pending_)
         QTimer::singleShot(0, this, &Query::fetchInBackground);
@@ -236,7 +246,12 @@ void Query::fetchAll()
     if (!pending_)
         return;
     const size_t before = rows_.size();
-    readRows(-1);
+    try {
+        readRows(-1);
+    } catch (...) {
+        showRowsFrom(before);
+        throw;
+    }
     showRowsFrom(before);
 }
 
@@ -257,7 +272,12 @@ void Query::fetchInBackground()
     if (!pending_)
         return;
     const size_t before = rows_.size();
-    readRows(rowsPerBlock);
+    try {
+        readRows(rowsPerBlock);
+    } catch (...) {
+        showRowsFrom(before);
+        throw;
+    }
     showRowsFrom(before);
     if (pending_)
         QTimer::singleShot(0, this, &Query::fetchInBackground);
@@ -265,6 +285,7 @@ void Query::fetchInBackground()
 
 int Query::recordCount()
 {
+    requireOpen();
     fetchAll();
     return int(visible_.size());
 }
@@ -328,7 +349,7 @@ void Query::setField(const QString& column, const QVariant& value)
 {
     const int index = checkedColumn(column);
     if (state_ == State::Browse)
-        throw Error(QStringLiteral("%1: not in insert or edit mode").arg(name_));
+        throw Error(QStringLiteral("%1: żaden wiersz nie jest dodawany ani zmieniany").arg(name_));
     editValues_[index] = value;
     editTouched_[index] = true;
     emit rowChanged(current_);
@@ -386,7 +407,7 @@ void Query::edit()
     if (state_ != State::Browse)
         return;
     if (current_ < 0 || current_ >= loadedCount())
-        throw Error(QStringLiteral("%1: there is no current row to edit").arg(name_));
+        throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do zmiany").arg(name_));
     editRow_ = visible_[current_];
     editValues_.clear();
     for (int column = 0; column < columns_.size(); ++column)
@@ -471,7 +492,7 @@ void Query::remove()
     }
     cancel();
     if (current_ < 0 || current_ >= loadedCount())
-        throw Error(QStringLiteral("%1: there is no current row to delete").arg(name_));
+        throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do usunięcia").arg(name_));
     Row& row = rows_[visible_[current_]];
     if (mode_ == Mode::Direct && row.stored) {
         deleteStored(row.rowid);
@@ -527,7 +548,6 @@ void Query::save()
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    beginReset();
     for (const auto& [index, rowid] : inserted) {
         rows_[index].rowid = rowid;
         rows_[index].stored = true;
@@ -541,6 +561,7 @@ void Query::save()
             reloadRow(row);
         }
     }
+    beginReset();
     endReset(current_);
 }
 
@@ -548,7 +569,7 @@ void Query::writeRow(Row& row)
 {
     const QString table = tableName();
     if (table.isEmpty())
-        throw Error(QStringLiteral("%1: rows of \"%2\" cannot be written").arg(name_, sql_));
+        throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać").arg(name_, sql_));
     QList<int> columns;
     for (int column = 0; column < columns_.size(); ++column) {
         if (row.change && column < int(row.change->dirty.size()) && row.change->dirty[column])
@@ -609,38 +630,51 @@ void Query::reloadRow(Row& row)
 
 void Query::setFilter(const QString& text, const QVariantList& parameters)
 {
-    if (open_ && filtered_)
-        fetchAll();
-    filterText_ = text;
-    filterParameters_ = parameters;
-    if (filtered_ && open_) {
-        beginReset();
-        rebuildVisible();
-        endReset(visible_.empty() ? -1 : 0);
-    }
+    applyFilter(text, parameters, filtered_);
 }
 
 void Query::setFiltered(bool on)
 {
-    filtered_ = on;
-    if (open_) {
-        fetchAll();
-        post();
-        beginReset();
-        rebuildVisible();
-        endReset(visible_.empty() ? -1 : 0);
-    }
+    applyFilter(filterText_, filterParameters_, on);
 }
 
-void Query::rebuildVisible()
+std::vector<int> Query::visibleRows() const
 {
-    visible_.clear();
+    std::vector<int> visible;
     const bool filtering = filtered_ && !filterText_.trimmed().isEmpty();
     const std::vector<bool> pass = filtering ? evaluateFilter() : std::vector<bool>();
     for (size_t index = 0; index < rows_.size(); ++index) {
         if (!rows_[index].deleted && (!filtering || pass[index]))
-            visible_.push_back(int(index));
+            visible.push_back(int(index));
     }
+    return visible;
+}
+
+void Query::applyFilter(QString text, QVariantList parameters, bool on)
+{
+    if (open_) {
+        fetchAll();
+        post();
+    }
+    // Evaluated before anything changes: a filter the database refuses leaves the query as it was.
+    const QString previousText = std::exchange(filterText_, std::move(text));
+    const QVariantList previousParameters = std::exchange(filterParameters_, std::move(parameters));
+    const bool previousOn = std::exchange(filtered_, on);
+    std::vector<int> visible;
+    try {
+        if (open_)
+            visible = visibleRows();
+    } catch (...) {
+        filterText_ = previousText;
+        filterParameters_ = previousParameters;
+        filtered_ = previousOn;
+        throw;
+    }
+    if (!open_ || (!on && !previousOn))
+        return;
+    beginReset();
+    visible_ = std::move(visible);
+    endReset(visible_.empty() ? -1 : 0);
 }
 
 bool Query::matchesInMemory(const Row& row) const

@@ -104,7 +104,9 @@ private:
     int checkedColumn(const QString& column) const;
     QString tableName() const;
     QVariant cellValue(const Row& row, int column) const;
-    void rebuildVisible();
+    std::vector<int> visibleRows() const;
+    // Takes its arguments by value: callers pass the query's own filter text back in.
+    void applyFilter(QString text, QVariantList parameters, bool on);
     bool matchesInMemory(const Row& row) const;
     std::vector<bool> evaluateFilter() const;
     void writeRow(Row& row);
@@ -130,7 +132,6 @@ private:
     std::unique_ptr<Statement> pending_;  // the open query's statement while rows remain to be read
     bool readsRowid_ = false;
     std::vector<int> visible_;
-    std::vector<qint64> heldDeletes_;
     int current_ = -1;
 
     State state_ = State::Browse;

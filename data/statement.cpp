@@ -62,12 +62,6 @@ bool Statement::step()
     connection_.fail();
 }
 
-void Statement::reset()
-{
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-}
-
 int Statement::columnCount() const
 {
     return sqlite3_column_count(statement_);

@@ -20,7 +20,6 @@ public:
     void bind(int index, const QVariant& value);
     // Advances to the next row; false when there is none.
     bool step();
-    void reset();
 
     int columnCount() const;
     QString columnName(int column) const;

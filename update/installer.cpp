@@ -80,7 +80,9 @@ void Installer::prepareStaging() const
 QString Installer::targetPath(const UpdateFile& file) const
 {
     const QString relative = confinedRelativePath(file.target);
-    if (relative.isEmpty() || relative == workFolder || relative.startsWith(workFolder + QLatin1Char('/')))
+    // Compared without case: on Windows ".AKTUALIZACJA" is the same folder.
+    if (relative.isEmpty() || relative.compare(workFolder, Qt::CaseInsensitive) == 0 ||
+        relative.startsWith(workFolder + QLatin1Char('/'), Qt::CaseInsensitive))
         throw Error(QStringLiteral("Niedozwolone miejsce pliku aktualizacji: %1").arg(file.target));
     return QDir(programFolder_).filePath(relative);
 }
@@ -94,9 +96,10 @@ void Installer::install(const QList<UpdateFile>& files, const QString& installed
             throw Error(QStringLiteral("Plik %1 nie zgadza się z listą aktualizacji").arg(files[i].name));
     }
 
-    const QString backups = backupFolder(installedVersion);
-    if (QDir(backups).exists() && !QDir(backups).removeRecursively())
-        throw Error(QStringLiteral("Nie można opróżnić folderu %1").arg(backups));
+    // An earlier failed attempt's copies may be the only copies of the old files: never overwrite them.
+    QString backups = backupFolder(installedVersion);
+    for (int attempt = 2; QDir(backups).exists() && !QDir(backups).isEmpty(); ++attempt)
+        backups = backupFolder(installedVersion) + QStringLiteral("-%1").arg(attempt);
 
     QList<Step> done;
     try {

@@ -27,7 +27,7 @@ DbGrid::DbGrid(const QString& objectName, data::DataSource& source, QList<data::
     data::Query* query = model_->query();
     if (query == nullptr)
         return;
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [query](const QModelIndex& current) {
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, query, [query](const QModelIndex& current) {
         if (current.isValid() && current.row() != query->currentRow())
             query->setCurrentRow(current.row());
     });

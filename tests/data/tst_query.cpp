@@ -219,6 +219,31 @@ private slots:
         QCOMPARE(query.recordCount(), 8);
     }
 
+    void refusedFilterLeavesTheQueryAsItWas()
+    {
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                             QStringLiteral("insert into dokumenty values ('a.doc', 'Umowy\\'), ('b.doc', 'Inne\\')")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
+        query.open();
+        query.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
+        query.setFiltered(true);
+        QCOMPARE(query.recordCount(), 1);
+        try {
+            query.setFilter(QStringLiteral("brak = 1"));
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(QLatin1String("no such column: brak")), qPrintable(error.message()));
+        }
+        QCOMPARE(query.filter(), QStringLiteral("LOWER(patch) like ?"));
+        QCOMPARE(query.recordCount(), 1);
+        query.close();
+        QVERIFY_THROWS_EXCEPTION(Error, query.recordCount());
+    }
+
     void heldChangesWaitForSaveDirectOnesDoNot()
     {
         test::execSql(path, {QStringLiteral("create table auta (id integer, NRREJ varchar(10))"),

@@ -214,11 +214,11 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     catalogue_ = new documents::CatalogueSheet(fdb, szukdok, *retriever_, show);
     place(0, catalogue_);
     declarations_ = new documents::DeclarationsSheet(fdb, *retriever_, instr, show);
-    place(4, declarations_);
+    place(documents::DeclarationsSheet::sheetNumber, declarations_);
     browser_ = new links::BrowserSheet;
-    place(5, browser_);
+    place(links::WebLinks::browserSheet, browser_);
     downloads_ = new documents::DownloadsSheet(programFolder_, show);
-    place(6, downloads_);
+    place(documents::DownloadsSheet::sheetNumber, downloads_);
     vehicles_ = new fleet::VehicleSheet(fdb, dauta);
     place(7, vehicles_);
     webLinks_ = new links::WebLinks(*browser_, show, this);
