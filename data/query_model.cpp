@@ -26,6 +26,11 @@ Query* QueryModel::query() const
     return query_;
 }
 
+const QueryModel::Column& QueryModel::column(int index) const
+{
+    return columns_[index];
+}
+
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !query_ ? 0 : query_->loadedCount();

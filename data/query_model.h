@@ -16,11 +16,13 @@ public:
     struct Column {
         QString field;  // column of the query, matched regardless of case
         QString title;  // empty: the column's name as the database gives it
+        int width = 0;  // starting width in pixels; 0: the view's own
     };
 
     QueryModel(DataSource& source, QList<Column> columns, QObject* parent = nullptr);
 
     Query* query() const;
+    const Column& column(int index) const;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -42,7 +42,7 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
       tree_(new QTreeWidget(treePanel_)),
       grid_(new widgets::DbGrid(
           QStringLiteral("DBGrid2"), fdb.Datadok,
-          {{QStringLiteral("nazwa"), QStringLiteral("Nazwa dokumentu")}, {QStringLiteral("patch"), {}}}, this)),
+          {{QStringLiteral("nazwa"), QStringLiteral("Nazwa dokumentu"), 460}, {QStringLiteral("patch"), {}}}, this)),
       switch_(new TwoPositionSwitch(QStringLiteral("Abc"), 8, QStringLiteral("Abc"), 12, treePanel_)),
       listBox2_(new QListWidget(this))
 {

@@ -19,7 +19,7 @@ DeclarationsSheet::DeclarationsSheet(data::Tfdb& fdb, Retriever& retriever, Tins
       instr_(instr),
       showSheet_(std::move(showSheet)),
       grid_(new widgets::DbGrid(QStringLiteral("DBGrid4"), fdb.Datadekl,
-                                {{QStringLiteral("NAZWA"), {}}, {QStringLiteral("patch"), {}}}, this))
+                                {{QStringLiteral("NAZWA"), {}, 300}, {QStringLiteral("patch"), {}}}, this))
 {
     grid_->setAccessibleName(QStringLiteral("e-deklaracje"));
     grid_->setTextSize(10);

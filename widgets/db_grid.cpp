@@ -23,6 +23,10 @@ DbGrid::DbGrid(const QString& objectName, data::DataSource& source, QList<data::
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (model_->column(column).width > 0)
+            setColumnWidth(column, model_->column(column).width);
+    }
 
     data::Query* query = model_->query();
     if (query == nullptr)
