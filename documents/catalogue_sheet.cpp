@@ -103,7 +103,8 @@ void CatalogueSheet::addSplitter()
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     splitter_->setChildrenCollapsible(false);
-    layout()->replaceWidget(treePanel_, splitter_);
+    // The layout hands back the tree panel's item and no longer owns it.
+    delete layout()->replaceWidget(treePanel_, splitter_);
     layout()->removeWidget(grid_);
     treePanel_->setMinimumWidth(0);
     treePanel_->setMaximumWidth(QWIDGETSIZE_MAX);
