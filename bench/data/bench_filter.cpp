@@ -52,9 +52,15 @@ int main(int argc, char** argv)
         connection.connect();
         data::Query addok(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
                           data::Query::Mode::Direct);
+        // What the user waits for: the first rows on screen; the rest follow between events.
+        const double firstRows = bench::medianMs(runs, [&] {
+            addok.close();
+            addok.open();
+        });
         const double open = bench::medianMs(runs, [&] {
             addok.close();
             addok.open();
+            addok.recordCount();
         });
         const double filter = bench::medianMs(runs, [&] {
             addok.setFiltered(false);
@@ -67,7 +73,8 @@ int main(int argc, char** argv)
         const double likeScan = bench::medianMs(
             runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
         const std::string size = std::to_string(documents) + " documents";
-        bench::printTimes("open addok, " + size, open, bareRead, "≤ 1.5");
+        bench::printTimes("open addok, first rows shown, " + size, firstRows, bareRead, "≤ 1.5");
+        bench::printTimes("open addok and read every row, " + size, open, bareRead, "≤ 1.5");
         bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
     }
     return 0;
