@@ -151,37 +151,19 @@ void Query::open()
     const int skip = readsRowid_ ? 1 : 0;
 
     beginReset();
-    columns_.clear();
-    declaredTypes_.clear();
+    dropRows();
     for (int column = 0; column + skip < statement->columnCount(); ++column) {
         columns_.append(statement->columnName(column + skip));
         declaredTypes_.append(statement->declaredType(column + skip));
     }
-    cells_.clear();
-    arena_.clear();
-    rows_.clear();
-    visible_.clear();
     pending_ = std::move(statement);
-    try {
-        readRows(filtered_ && !filterText_.trimmed().isEmpty() ? -1 : firstRows);
-    } catch (...) {
-        columns_.clear();
-        cells_.clear();
-        arena_.clear();
-        rows_.clear();
-        endReset(-1);
-        throw;
-    }
     state_ = State::Browse;
     editRow_ = -1;
     try {
+        readRows(filtered_ && !filterText_.trimmed().isEmpty() ? -1 : firstRows);
         visible_ = visibleRows();
     } catch (...) {
-        pending_.reset();
-        columns_.clear();
-        cells_.clear();
-        arena_.clear();
-        rows_.clear();
+        dropRows();
         endReset(-1);
         throw;
     }
@@ -295,17 +277,22 @@ void Query::close()
     if (!open_)
         return;
     beginReset();
-    pending_.reset();
     open_ = false;
     state_ = State::Browse;
     editRow_ = -1;
+    dropRows();
+    endReset(-1);
+}
+
+void Query::dropRows()
+{
+    pending_.reset();
     columns_.clear();
     declaredTypes_.clear();
     cells_.clear();
     arena_.clear();
     rows_.clear();
     visible_.clear();
-    endReset(-1);
 }
 
 QVariant Query::cellValue(const Row& row, int column) const

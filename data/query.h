@@ -115,6 +115,7 @@ private:
     void beginReset();
     void endReset(int current);
     void readRows(int limit);
+    void dropRows();
     void showRowsFrom(size_t before);
     void fetchInBackground();
 
