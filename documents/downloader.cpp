@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 
+#include <cerrno>
+
 namespace werant::documents {
 
 namespace {
@@ -273,9 +275,11 @@ bool Downloader::consumeChunked(const char* data, qint64 size)
 
 bool Downloader::store(const char* data, qint64 size)
 {
+    errno = 0;
     if (size > 0 && file_->write(data, size) != size) {
-        fail(QStringLiteral("nie można zapisać pliku %1: %2")
-                 .arg(QDir::toNativeSeparators(targetFile()), file_->errorString()));
+        // A full disk shows as a short write, which QFile reports as "Unknown error": the system says why.
+        const QString reason = errno != 0 ? qt_error_string(errno) : file_->errorString();
+        fail(QStringLiteral("nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(targetFile()), reason));
         return false;
     }
     received_ += size;

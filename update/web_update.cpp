@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace werant::update {
 
 namespace {
@@ -178,9 +180,12 @@ void WebUpdate::fileData()
     received_ += data.size();
     if (received_ > file.size)
         return failDownload(QStringLiteral("Plik %1 jest większy niż podaje lista").arg(file.name));
-    if (output_->write(data) != data.size())
-        return failDownload(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(output_->fileName(), output_->errorString()));
+    errno = 0;
+    if (output_->write(data) != data.size()) {
+        // A full disk shows as a short write, which QFile reports as "Unknown error": the system says why.
+        const QString reason = errno != 0 ? qt_error_string(errno) : output_->errorString();
+        return failDownload(QStringLiteral("Nie można zapisać pliku %1: %2").arg(output_->fileName(), reason));
+    }
     hash_->add(data);
     emit fileProgress(received_, file.size);
     emit totalProgress(totalReceived_ + received_, totalSize_);
