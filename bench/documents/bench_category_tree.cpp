@@ -1,4 +1,5 @@
 // Loading a 100,000-line category file, beside reading and splitting the same file into lines.
+#include "bench/support/bench_table.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
 #include "documents/category_tree_file.h"
@@ -80,9 +81,11 @@ int main(int argc, char** argv)
         sink += sheet.TreeView2()->topLevelItemCount();
     }
 
-    std::printf("category file, 100000 lines       ours (ms)  baseline (ms)  ratio\n");
-    std::printf("read and build the node list     %9.1f  %13.1f  %5.2fx\n", parse, baseline, parse / baseline);
-    std::printf("load into an empty TreeView2     %9.1f  %13.1f  %5.2fx\n", load, baseline, load / baseline);
-    std::printf("(baseline: read the file, decode it and split it into lines; aim <= 2x)  [%zu]\n", sink);
+    // Baseline: read the file, decode it and split it into lines.
+    bench::printHeader();
+    bench::printTimes("category file, 100,000 lines: read and build the node list", parse, baseline, "≤ 2");
+    bench::printTimes("category file, 100,000 lines: load into an empty TreeView2", load, baseline, "≤ 2");
+    if (sink == 0)
+        std::fprintf(stderr, "nothing was read\n");
     return 0;
 }

@@ -106,12 +106,12 @@ int main(int argc, char** argv)
     }
 
     const double mib = double(fileSize) / (1024 * 1024);
-    std::printf("1 GiB over loopback (best of %d)   ours        curl -o     ratio\n", runs);
-    std::printf("throughput (MiB/s)                 %8.1f    %8.1f    %5.2fx\n", mib / oursBest, mib / curlBest,
-                curlBest / oursBest);
-    std::printf("peak memory growth (MiB)           %8.1f    (aim < 64)\n", growthWorst / 1024.0);
-    std::printf("complete and correct size: %s\n", ok ? "yes" : "NO");
-
+    // Throughput is better when higher: the ratio is ours / curl's, aim at least 0.9.
+    std::printf("| figure | ours | baseline | ratio | aim |\n|---|---|---|---|---|\n");
+    std::printf("| 1 GiB over loopback, best of %d (baseline: curl -o) | %.1f MiB/s | %.1f MiB/s | %.2f | ≥ 0.9 |\n",
+                runs, mib / oursBest, mib / curlBest, curlBest / oursBest);
+    std::printf("| peak memory growth during the download | %.1f MiB | | | < 64 MiB |\n", growthWorst / 1024.0);
+    std::printf("| file complete, of the right size | %s | | | yes |\n", ok ? "yes" : "NO");
     serverProcess.kill();
     serverProcess.waitForFinished();
     return 0;
