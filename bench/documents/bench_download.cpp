@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     const QString url = QString::fromUtf8(serverProcess.readLine().trimmed()) + QStringLiteral("/trovix/duzy.bin");
 
     const int runs = 3;
-    double curlBest = 1e300, oursBest = 1e300;
+    double curlBest = 1e300, curlSyncedBest = 1e300, oursBest = 1e300;
     qint64 growthWorst = 0;
     bool ok = true;
     for (int run = 0; run < runs; ++run) {
@@ -83,6 +83,10 @@ int main(int argc, char** argv)
         const int curl =
             QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlOut, url});
         curlBest = std::min(curlBest, timer.nsecsElapsed() / 1e9);
+        // Our downloader makes the file durable (fdatasync) before renaming it into place; curl does
+        // not, so the like-for-like figure adds a sync of curl's file.
+        QProcess::execute(QStringLiteral("sync"), {curlOut});
+        curlSyncedBest = std::min(curlSyncedBest, timer.nsecsElapsed() / 1e9);
         ok = ok && curl == 0 && QFile(curlOut).size() == fileSize;
         QFile::remove(curlOut);
 
@@ -110,6 +114,8 @@ int main(int argc, char** argv)
     std::printf("| figure | ours | baseline | ratio | aim |\n|---|---|---|---|---|\n");
     std::printf("| 1 GiB over loopback, best of %d (baseline: curl -o) | %.1f MiB/s | %.1f MiB/s | %.2f | ≥ 0.9 |\n",
                 runs, mib / oursBest, mib / curlBest, curlBest / oursBest);
+    std::printf("| the same, baseline curl -o and a sync of its file | %.1f MiB/s | %.1f MiB/s | %.2f | ≥ 0.9 |\n",
+                mib / oursBest, mib / curlSyncedBest, curlSyncedBest / oursBest);
     std::printf("| peak memory growth during the download | %.1f MiB | | | < 64 MiB |\n", growthWorst / 1024.0);
     std::printf("| file complete, of the right size | %s | | | yes |\n", ok ? "yes" : "NO");
     serverProcess.kill();
