@@ -284,6 +284,12 @@ void Query::close()
     endReset(-1);
 }
 
+void Query::revert()
+{
+    close();
+    open();
+}
+
 void Query::dropRows()
 {
     pending_.reset();

@@ -39,6 +39,8 @@ public:
     void open();
     // Drops the rows and every held change.
     void close();
+    // Drops every held change and reads the table again.
+    void revert();
     bool isOpen() const { return open_; }
 
     const QStringList& columns() const { return columns_; }

@@ -9,6 +9,7 @@
 #include "tszukdok.h"
 #include "two_position_switch.h"
 #include "widgets/db_grid.h"
+#include "widgets/tree_items.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -129,19 +130,9 @@ void CatalogueSheet::loadCategoryTree(const QString& file)
     const CategoryTreeFile content = CategoryTreeFile::read(file);
     tree_->setUpdatesEnabled(false);
     tree_->clear();
-    // Built apart from the view and handed over at once: one model change instead of one per node.
-    std::vector<QTreeWidgetItem*> items;
-    items.reserve(content.nodes().size());
-    QList<QTreeWidgetItem*> topLevel;
-    for (const CategoryTreeFile::Node& node : content.nodes()) {
-        auto* item = node.parent < 0 ? new QTreeWidgetItem(QStringList{node.text})
-                                     : new QTreeWidgetItem(items[size_t(node.parent)], QStringList{node.text});
-        items.push_back(item);
-        if (node.parent < 0)
-            topLevel.append(item);
-    }
     // New items start collapsed.
-    tree_->addTopLevelItems(topLevel);
+    tree_->addTopLevelItems(
+        widgets::buildTreeItems(content.nodes(), [](const CategoryTreeFile::Node& node) { return node.text; }));
     tree_->clearSelection();
     tree_->setCurrentItem(nullptr);
     tree_->setUpdatesEnabled(true);

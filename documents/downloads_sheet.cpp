@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "documents/folder_walk.h"
 #include "platform/shell.h"
+#include "widgets/tree_items.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,19 +110,8 @@ void DownloadsSheet::GetDirectories2(QTreeWidget* tree, const QString& directory
 {
     DrawingHeld held(tree);
     const QList<FolderNode> nodes = walkFolders(directory);
-    const QIcon folderIcon = icons_.icon(QFileIconProvider::Folder);
-    // The new items are linked up away from the tree and handed to it in one piece.
-    QList<QTreeWidgetItem*> items;
-    items.reserve(nodes.size());
-    QList<QTreeWidgetItem*> topLevel;
-    for (const FolderNode& node : nodes) {
-        auto* created = node.parent < 0 ? new QTreeWidgetItem(QStringList{node.name})
-                                        : new QTreeWidgetItem(items[node.parent], QStringList{node.name});
-        created->setIcon(0, folderIcon);
-        items.append(created);
-        if (node.parent < 0)
-            topLevel.append(created);
-    }
+    const QList<QTreeWidgetItem*> topLevel = widgets::buildTreeItems(
+        nodes, [](const FolderNode& node) { return node.name; }, icons_.icon(QFileIconProvider::Folder));
     if (item != nullptr)
         item->addChildren(topLevel);
     else

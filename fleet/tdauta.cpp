@@ -214,8 +214,7 @@ void Tdauta::AdvGlowButton26Click()
     QDialog::reject();
     if (reread) {
         // A refused save left changes held that would fail every later save: show what the file holds.
-        query.close();
-        query.open();
+        query.revert();
     }
 }
 

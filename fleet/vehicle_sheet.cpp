@@ -112,8 +112,7 @@ void VehicleSheet::AdvGlowButton41Click()
         query.save();
     } catch (...) {
         // The refused deletion would stay held and fail every later save; the list shows the file again.
-        query.close();
-        query.open();
+        query.revert();
         throw;
     }
 }

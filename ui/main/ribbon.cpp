@@ -123,8 +123,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     titleLayout->addWidget(close);
     layout->addWidget(titleBar_);
     connect(minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
-    connect(maximize_, &QToolButton::clicked, this,
-            [this] { window()->isMaximized() ? window()->showNormal() : window()->showMaximized(); });
+    connect(maximize_, &QToolButton::clicked, this, &Ribbon::toggleMaximized);
     connect(close, &QToolButton::clicked, this, &Ribbon::closeClicked);
 
     auto* tabRow = new QHBoxLayout;
@@ -230,11 +229,16 @@ bool Ribbon::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+            toggleMaximized();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::toggleMaximized()
+{
+    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
 }
 
 void Ribbon::updateMaximizeButton()

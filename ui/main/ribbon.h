@@ -77,6 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void toggleMaximized();
     void updateMaximizeButton();
 
     QList<RibbonPage*> pages_;
