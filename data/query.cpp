@@ -136,7 +136,9 @@ namespace {
 
 // Enough rows for the first screen of any list; the rest follow in blocks between events.
 constexpr int firstRows = 1000;
-constexpr int rowsPerBlock = 25000;
+constexpr int rowsPerBlock = 5000;
+// The first block waits for the window to be drawn; later blocks follow between events.
+constexpr int firstBlockDelayMs = 30;
 
 }  // namespace
 
@@ -170,7 +172,7 @@ void Query::open()
     open_ = true;
     endReset(visible_.empty() ? -1 : 0);
     if (pending_)
-        QTimer::singleShot(0, this, &Query::fetchInBackground);
+        QTimer::singleShot(firstBlockDelayMs, this, &Query::fetchInBackground);
 }
 
 void Query::readRows(int limit)
