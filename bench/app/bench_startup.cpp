@@ -57,10 +57,7 @@ int main(int argc, char** argv)
     bench::printHeader();
     for (int documents : {10000, 100000, 1000000}) {
         QTemporaryDir dir;
-        demo::Options options;
-        options.programFolder = dir.path();
-        options.documents = documents;
-        demo::make(options);
+        demo::make(dir.path(), documents);
         const double empty = childMs(self, {QStringLiteral("--child"), QStringLiteral("empty")}, runs);
         const double ours = childMs(self, {QStringLiteral("--child"), QStringLiteral("program"), dir.path()}, runs);
         bench::printTimes("start to first shown window, " + std::to_string(documents) + " documents", ours, empty,

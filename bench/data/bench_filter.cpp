@@ -40,10 +40,7 @@ int main(int argc, char** argv)
     bench::printHeader();
     for (int documents : {10000, 100000, 1000000}) {
         QTemporaryDir dir;
-        demo::Options options;
-        options.programFolder = dir.path();
-        options.documents = documents;
-        demo::make(options);
+        demo::make(dir.path(), documents);
         const QString path = dir.filePath(QStringLiteral("trovix.db"));
         const int runs = documents >= 1000000 ? 3 : 7;
 

@@ -29,9 +29,7 @@ class StartupTest : public QObject {
     void makeProgramFolder()
     {
         dir = std::make_unique<QTemporaryDir>();
-        demo::Options options;
-        options.programFolder = dir->path();
-        demo::make(options);
+        demo::make(dir->path());
         QFile::copy(dir->filePath(QStringLiteral("trovix.db")), dir->filePath(QStringLiteral("przetargi.db")));
         QFile::copy(dir->filePath(QStringLiteral("trovix.db")), dir->filePath(QStringLiteral("rolnik.db")));
         writeFile(QStringLiteral("tree.txt"), "Drzewo pierwsze\r\n");

@@ -39,9 +39,7 @@ class DatabaseFaultsTest : public QObject {
     void makeProgramFolder()
     {
         dir = std::make_unique<QTemporaryDir>();
-        demo::Options options;
-        options.programFolder = dir->path();
-        demo::make(options);
+        demo::make(dir->path());
         writeFile(dir->filePath("tree.txt"), "Drzewo\r\n");
         QDir::setCurrent(dir->path());
         log.mask(dir->path());

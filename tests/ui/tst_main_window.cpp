@@ -30,9 +30,7 @@ class MainWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        demo::Options options;
-        options.programFolder = dir.path();
-        demo::make(options);
+        demo::make(dir.path());
         QDir::setCurrent(dir.path());
     }
 

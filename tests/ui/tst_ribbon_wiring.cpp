@@ -33,9 +33,7 @@ class RibbonWiringTest : public QObject {
 private slots:
     void initTestCase()
     {
-        demo::Options options;
-        options.programFolder = dir.path();
-        demo::make(options);
+        demo::make(dir.path());
         QDir::setCurrent(dir.path());
         messages = std::make_unique<test::MessageRecorder>();
         shell = std::make_unique<test::ShellRecorder>();

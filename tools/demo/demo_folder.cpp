@@ -276,4 +276,12 @@ void make(const Options& options)
     makeVehicles(options);
 }
 
+void make(const QString& programFolder, int documents)
+{
+    Options options;
+    options.programFolder = programFolder;
+    options.documents = documents;
+    make(options);
+}
+
 }  // namespace werant::demo

@@ -16,5 +16,7 @@ struct Options {
 
 // Writes the folder; throws std::runtime_error with SQLite's message on failure.
 void make(const Options& options);
+// A program folder without server files: the hand-written catalogue, or `documents` generated ones.
+void make(const QString& programFolder, int documents = 0);
 
 }  // namespace werant::demo
