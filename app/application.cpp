@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "common/guard.h"
 #include "platform/message_box.h"
 
 #include <QDebug>
@@ -8,8 +9,13 @@
 
 namespace werant {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setErrorHandler(&Application::showError);
+}
 
+// The last resort: handlers connected to signals stop their own errors (common/guard.h); an error that
+// still leaves an event handler is shown here.
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
