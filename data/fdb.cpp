@@ -1,6 +1,7 @@
 #include "fdb.h"
 
 #include "common/error.h"
+#include "statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,19 @@ qint32 Tfdb::readCounter()
         throw Error(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą (pole id licznika identyfikatorów)")
                         .arg(value.toString()));
     return qint32(number);
+}
+
+qint32 Tfdb::newVehicleIdentifier()
+{
+    qint64 candidate = readCounter();
+    Statement held(aDConnection4,
+                   "select distinct cast(id as integer) from auta where cast(id as integer) >= ? order by 1");
+    held.bind(1, candidate);
+    while (held.step() && held.value(0).toLongLong() == candidate)
+        ++candidate;
+    if (candidate > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(candidate - 1));
+    return qint32(candidate);
 }
 
 void Tfdb::advanceCounter()

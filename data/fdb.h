@@ -37,6 +37,10 @@ public:
     // The value the next new record receives, from the first row of adid; throws for a null or
     // non-integer value and for one outside the 32-bit range.
     qint32 readCounter();
+    // The identifier of a new vehicle: the counter's value, unless a vehicle in the file already holds it
+    // (its save went through but advancing the counter did not); then the next value no vehicle holds.
+    // So an identifier is never handed out twice.
+    qint32 newVehicleIdentifier();
     // Advances the first row of adid by one and reopens adid; a null value stays null, and the
     // 32-bit maximum is refused instead of wrapping around.
     void advanceCounter();

@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "common/error.h"
+#include "common/guard.h"
 #include "connection.h"
 #include "statement.h"
 #include "text_match.h"
@@ -9,20 +10,36 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace werant::data {
 
+// Sixteen bytes a cell. A text or blob is a position and a length in the arena; positions take 48 bits,
+// so they reach far beyond any memory the cache can have and never wrap to another row's text.
 struct Query::Cell {
     union {
         qint64 integer;
         double real;
         struct {
-            quint32 offset;
+            quint32 offsetLow;
             quint32 size;
         } text;
     };
-    int type;
+    quint16 offsetHigh;
+    quint8 type;
+
+    void setText(quint64 offset, quint32 length)
+    {
+        text.offsetLow = quint32(offset);
+        offsetHigh = quint16(offset >> 32);
+        text.size = length;
+    }
+    std::string_view bytes(const std::string& arena) const
+    {
+        return {arena.data() + ((quint64(offsetHigh) << 32) | text.offsetLow), text.size};
+    }
 };
 
 // A row changed or inserted in memory: its values, and the columns still to be written.
@@ -140,7 +157,15 @@ constexpr int rowsPerBlock = 5000;
 // The first block waits for the window to be drawn; later blocks follow between events.
 constexpr int firstBlockDelayMs = 30;
 
+constexpr quint64 largestCellPosition = (quint64(1) << 48) - 1;
+quint64 textLimit = largestCellPosition;
+
 }  // namespace
+
+void Query::setTextLimit(quint64 bytes)
+{
+    textLimit = std::min(bytes, largestCellPosition);
+}
 
 void Query::open()
 {
@@ -172,7 +197,7 @@ void Query::open()
     open_ = true;
     endReset(visible_.empty() ? -1 : 0);
     if (pending_)
-        QTimer::singleShot(firstBlockDelayMs, this, &Query::fetchInBackground);
+        QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
 }
 
 void Query::readRows(int limit)
@@ -180,12 +205,16 @@ void Query::readRows(int limit)
     sqlite3_stmt* raw = pending_->get();
     const int skip = readsRowid_ ? 1 : 0;
     const int width = int(columns_.size());
+    static_assert(sizeof(Cell) == 16);
     try {
         for (int read = 0; limit < 0 || read < limit; ++read) {
             if (!pending_->step()) {
                 pending_.reset();
                 return;
             }
+            if (cells_.size() + size_t(width) > std::numeric_limits<quint32>::max())
+                throw Error(
+                    QStringLiteral("%1: za dużo wierszy do przechowania w pamięci (%2)").arg(name_).arg(rows_.size()));
             Row row;
             row.firstCell = quint32(cells_.size());
             if (readsRowid_) {
@@ -207,8 +236,11 @@ void Query::readRows(int limit)
                     const void* data =
                         cell.type == SQLITE_TEXT ? sqlite3_column_text(raw, column) : sqlite3_column_blob(raw, column);
                     const int size = sqlite3_column_bytes(raw, column);
-                    cell.text.offset = quint32(arena_.size());
-                    cell.text.size = quint32(size);
+                    if (arena_.size() + size_t(size) > textLimit)
+                        throw Error(QStringLiteral("%1: za dużo tekstu do przechowania w pamięci (ponad %2 bajtów)")
+                                        .arg(name_)
+                                        .arg(textLimit));
+                    cell.setText(arena_.size(), quint32(size));
                     arena_.append(static_cast<const char*>(data), size_t(size));
                     break;
                 }
@@ -264,7 +296,7 @@ void Query::fetchInBackground()
     }
     showRowsFrom(before);
     if (pending_)
-        QTimer::singleShot(0, this, &Query::fetchInBackground);
+        QTimer::singleShot(0, this, [this] { guard([this] { fetchInBackground(); }); });
 }
 
 int Query::recordCount()
@@ -314,9 +346,12 @@ QVariant Query::cellValue(const Row& row, int column) const
     case SQLITE_FLOAT:
         return cell.real;
     case SQLITE_TEXT:
-        return QString::fromUtf8(arena_.data() + cell.text.offset, cell.text.size);
-    case SQLITE_BLOB:
-        return QByteArray(arena_.data() + cell.text.offset, cell.text.size);
+    case SQLITE_BLOB: {
+        const std::string_view bytes = cell.bytes(arena_);
+        if (cell.type == SQLITE_TEXT)
+            return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
     default:
         return {};
     }
@@ -710,8 +745,7 @@ std::vector<bool> Query::evaluateFilter() const
             if (!row.change) {
                 const Cell& cell = cells_[row.firstCell + column];
                 if (cell.type == SQLITE_TEXT) {
-                    pass[index] = likeMatch(patternView,
-                                            std::string_view(arena_.data() + cell.text.offset, cell.text.size), fold);
+                    pass[index] = likeMatch(patternView, cell.bytes(arena_), fold);
                     continue;
                 }
                 if (cell.type == SQLITE_NULL)

@@ -57,6 +57,9 @@ public:
     bool fetchingRows() const { return pending_ != nullptr; }
     // Reads every row not read yet.
     void fetchAll();
+    // The most text and blob bytes the rows of one query may hold in memory; reading beyond it stops
+    // with an error naming the query. The default is the most a cached row can address.
+    static void setTextLimit(quint64 bytes);
     int currentRow() const { return current_; }
     void setCurrentRow(int row);
     void first();

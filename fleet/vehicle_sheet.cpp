@@ -71,7 +71,7 @@ bool VehicleSheet::hasVehicle() const
 void VehicleSheet::AdvGlowButton40Click()
 {
     data::Query& query = fdb_.adauta;
-    const qint32 id = fdb_.readCounter();
+    const qint32 id = fdb_.newVehicleIdentifier();
     dauta_.checkColumns();
     query.insert();
     try {

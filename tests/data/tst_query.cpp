@@ -12,7 +12,10 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using namespace werant;
 using namespace werant::data;
@@ -390,6 +393,48 @@ private slots:
         QCOMPARE(model.rowCount(), 60);
         query.setFiltered(false);
         QCOMPARE(query.recordCount(), 60000);
+    }
+
+    // Every row keeps its own text up to the cache's limit; one byte more is refused by name, never
+    // stored at a position that wraps onto another row's text.
+    void textBeyondTheCacheLimitIsRefused_data()
+    {
+        QTest::addColumn<quint64>("limit");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("exactly the limit") << quint64(5 * 14) << true;
+        QTest::newRow("one byte over") << quint64(5 * 14 - 1) << false;
+    }
+
+    void textBeyondTheCacheLimitIsRefused()
+    {
+        QFETCH(quint64, limit);
+        QFETCH(bool, fits);
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                             QStringLiteral("insert into dokumenty values ('dok1.doc', 'Umowy\\'), "
+                                            "('dok2.doc', 'Kadry\\'), ('dok3.doc', 'Pisma\\'), "
+                                            "('dok4.doc', 'Budow\\'), ('dok5.doc', 'Inne\\\\')")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
+        Query::setTextLimit(limit);
+        const auto restore = qScopeGuard([] { Query::setTextLimit(std::numeric_limits<quint64>::max()); });
+        if (fits) {
+            query.open();
+            QCOMPARE(names(query),
+                     QStringList({QStringLiteral("dok1.doc"), QStringLiteral("dok2.doc"), QStringLiteral("dok3.doc"),
+                                  QStringLiteral("dok4.doc"), QStringLiteral("dok5.doc")}));
+            QCOMPARE(names(query, QStringLiteral("patch")).last(), QStringLiteral("Inne\\\\"));
+            return;
+        }
+        try {
+            query.open();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("addok: za dużo tekstu")), qPrintable(error.message()));
+        }
+        QVERIFY(!query.isOpen());
     }
 
     void lockedDatabaseGivesClearError()

@@ -224,6 +224,25 @@ private slots:
         QCOMPARE(counter(), QStringList{"3"});
     }
 
+    // The counter stayed behind (vehicles were saved but advancing it failed): a new vehicle never takes
+    // an identifier a saved one holds.
+    void identifierHeldByASavedVehicleIsNotHandedOutAgain()
+    {
+        makeFolder({firstVehicle, secondVehicle}, fullTable, "7");
+        startUp();
+        for (const char* registration : {"WE 1", "WE 2"}) {
+            whenShown([registration](Tdauta& window) {
+                line(window, "NRREJ")->setText(registration);
+                click(window, "AdvGlowButton25");
+            });
+            click(*sheet, "AdvGlowButton40");
+            QVERIFY(shown);
+        }
+        releaseFiles();
+        QCOMPARE(vehicles("id, NRREJ"), (QStringList{"7|WX 1001", "8|WX 2002", "9|WE 1", "10|WE 2"}));
+        QCOMPARE(counter(), QStringList{"9"});
+    }
+
     void addThenCancelChangesNothing()
     {
         makeFolder({firstVehicle});
