@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -29,11 +30,14 @@ void guard(Handler&& handler) noexcept
     }
 }
 
-// A slot for `connect`: takes the signal's arguments and runs `handler` with them inside `guard`.
+// A slot for `connect`: runs `handler` inside `guard` with as many of the signal's arguments as it takes
+// (Qt drops trailing arguments a slot does not accept, as for any slot).
 template <class Handler>
 auto guarded(Handler handler)
 {
-    return [handler = std::move(handler)](auto&&... arguments) mutable {
+    return [handler = std::move(handler)](
+        auto&&... arguments) mutable requires std::invocable<Handler&, decltype(arguments)...>
+    {
         guard([&] { handler(std::forward<decltype(arguments)>(arguments)...); });
     };
 }

@@ -1,5 +1,7 @@
 #include "declarations_sheet.h"
 
+#include "common/guard.h"
+
 #include "data/fdb.h"
 #include "documents/retriever.h"
 #include "documents/tinstr.h"
@@ -23,7 +25,7 @@ DeclarationsSheet::DeclarationsSheet(data::Tfdb& fdb, Retriever& retriever, Tins
 {
     grid_->setAccessibleName(QStringLiteral("e-deklaracje"));
     grid_->setTextSize(10);
-    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, &DeclarationsSheet::DBGrid4DblClick);
+    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, guarded([this] { DBGrid4DblClick(); }));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);

@@ -1,5 +1,7 @@
 #include "tinstr.h"
 
+#include "common/guard.h"
+
 #include "platform/shell.h"
 
 #include <QPushButton>
@@ -88,7 +90,7 @@ QTextBrowser* makePanel(const char* name, const QString& accessibleName, const c
     panel->document()->setDefaultStyleSheet(QStringLiteral("a { color: #ff0000; }"));
     panel->setHtml(QString::fromUtf8(html));
     QObject::connect(panel, &QTextBrowser::anchorClicked, panel,
-                     [](const QUrl& link) { platform::Shell::instance().open(link); });
+                     guarded([](const QUrl& link) { platform::Shell::instance().open(link); }));
     return panel;
 }
 
@@ -123,9 +125,9 @@ Tinstr::Tinstr(QWidget* parent)
     panels_[0] = makePanel("HTMLaplik", QStringLiteral("Aplikacja e-Deklaracje Desktop"), aplikHtml, page);
     panels_[1] = makePanel("HTMlform", QStringLiteral("Formularze interaktywne"), formHtml, page);
     panels_[2] = makePanel("HTMLwtyczka", QStringLiteral("Wtyczka (plug-in)"), wtyczkaHtml, page);
-    connect(topics_[0], &QPushButton::clicked, this, &Tinstr::AdvGlowButton3Click);
-    connect(topics_[1], &QPushButton::clicked, this, &Tinstr::AdvGlowButton1Click);
-    connect(topics_[2], &QPushButton::clicked, this, &Tinstr::AdvGlowButton4Click);
+    connect(topics_[0], &QPushButton::clicked, this, guarded([this] { AdvGlowButton3Click(); }));
+    connect(topics_[1], &QPushButton::clicked, this, guarded([this] { AdvGlowButton1Click(); }));
+    connect(topics_[2], &QPushButton::clicked, this, guarded([this] { AdvGlowButton4Click(); }));
 
     auto* pageLayout = new QVBoxLayout(page);
     for (QPushButton* topic : topics_)
@@ -139,7 +141,7 @@ Tinstr::Tinstr(QWidget* parent)
     ok->setObjectName(QStringLiteral("AdvGlowButton2"));
     ok->setAccessibleName(QStringLiteral("Ok"));
     ok->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &Tinstr::AdvGlowButton2Click);
+    connect(ok, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs, 1);

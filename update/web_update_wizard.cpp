@@ -1,5 +1,7 @@
 #include "web_update_wizard.h"
 
+#include "common/guard.h"
+
 #include "common/error.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -118,13 +120,13 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
 
     autoRunTimer_->setSingleShot(true);
     connect(autoRunTimer_, &QTimer::timeout, nextButton_, &QPushButton::click);
-    connect(nextButton_, &QPushButton::clicked, this, [this] {
-        autoRunTimer_->stop();
-        // A copy: the step usually shows the next page, which replaces onNext_ while it runs.
-        const std::function<void()> step = onNext_;
-        if (step)
-            step();
-    });
+    connect(nextButton_, &QPushButton::clicked, this, guarded([this] {
+                autoRunTimer_->stop();
+                // A copy: the step usually shows the next page, which replaces onNext_ while it runs.
+                const std::function<void()> step = onNext_;
+                if (step)
+                    step();
+            }));
     connect(cancelButton_, &QPushButton::clicked, this, &WebUpdateWizard::reject);
     // Refusing turns "Dalej" into "Wyjście": going on then closes the wizard.
     for (QRadioButton* choice : {accept_, refuse_}) {
@@ -134,8 +136,8 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
             nextButton_->setAccessibleName(nextButton_->text());
         });
     }
-    connect(whatsNewPopup_, &QAction::triggered, this, [this] { viewInEditor(whatsNewText_->toPlainText()); });
-    connect(licensePopup_, &QAction::triggered, this, [this] { viewInEditor(licenseText_->toPlainText()); });
+    connect(whatsNewPopup_, &QAction::triggered, this, guarded([this] { viewInEditor(whatsNewText_->toPlainText()); }));
+    connect(licensePopup_, &QAction::triggered, this, guarded([this] { viewInEditor(licenseText_->toPlainText()); }));
 
     connect(&update_, &WebUpdate::cannotConnect, this, [this] {
         outcome_ = Outcome::CannotConnect;
@@ -144,13 +146,13 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
             Page::Result, texts_.exitButton, [this] { accept(); }, true);
     });
     connect(&update_, &WebUpdate::listRefused, this, [this] { fail(Outcome::ListRefused); });
-    connect(&update_, &WebUpdate::listReceived, this, &WebUpdateWizard::listReceived);
+    connect(&update_, &WebUpdate::listReceived, this, guarded([this] { listReceived(); }));
     connect(&update_, &WebUpdate::fileProgress, this,
             [this](qint64 received, qint64 size) { current_->setValue(perMille(received, size)); });
     connect(&update_, &WebUpdate::totalProgress, this,
             [this](qint64 received, qint64 size) { total_->setValue(perMille(received, size)); });
     connect(&update_, &WebUpdate::downloadFailed, this, [this] { fail(Outcome::Failed); });
-    connect(&update_, &WebUpdate::downloadFinished, this, &WebUpdateWizard::downloaded);
+    connect(&update_, &WebUpdate::downloadFinished, this, guarded([this] { downloaded(); }));
 
     setTexts(polishWizardTexts());
 }

@@ -1,5 +1,7 @@
 #include "db_grid.h"
 
+#include "common/guard.h"
+
 #include "data/data_source.h"
 #include "data/query.h"
 
@@ -31,10 +33,11 @@ DbGrid::DbGrid(const QString& objectName, data::DataSource& source, QList<data::
     data::Query* query = model_->query();
     if (query == nullptr)
         return;
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, query, [query](const QModelIndex& current) {
-        if (current.isValid() && current.row() != query->currentRow())
-            query->setCurrentRow(current.row());
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, query,
+            guarded([query](const QModelIndex& current) {
+                if (current.isValid() && current.row() != query->currentRow())
+                    query->setCurrentRow(current.row());
+            }));
     connect(query, &data::Query::currentChanged, this, &DbGrid::followQuery);
     connect(model_, &QAbstractItemModel::modelReset, this, [this, query] { followQuery(query->currentRow()); });
 }

@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/theme.h"
 #include "common/error.h"
+#include "common/guard.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 
@@ -23,6 +24,24 @@ private slots:
         QTRY_VERIFY(laterEventHandled);
         QCOMPARE(messages.messages,
                  QStringList({QStringLiteral("no such table: dokumenty (trovix.db)"), QStringLiteral("disk full")}));
+    }
+
+    // An error stops in the handler's guard: the emitting code and the slots after it go on, and the
+    // user sees the message once.
+    void anErrorInAGuardedSlotStopsThereAndIsShown()
+    {
+        test::MessageRecorder messages;
+        QObject sender;
+        QStringList seen;
+        connect(&sender, &QObject::objectNameChanged, this,
+                guarded([] { throw Error(QStringLiteral("database is locked (auta.db)")); }));
+        connect(&sender, &QObject::objectNameChanged, this,
+                guarded([&seen](const QString& name) { seen.append(name); }));
+        sender.setObjectName(QStringLiteral("Ok"));
+        sender.setObjectName(QStringLiteral("Anuluj"));
+        QCOMPARE(seen, QStringList({QStringLiteral("Ok"), QStringLiteral("Anuluj")}));
+        QCOMPARE(messages.messages, QStringList({QStringLiteral("database is locked (auta.db)"),
+                                                 QStringLiteral("database is locked (auta.db)")}));
     }
 
     void themeIsAppliedOrReported()
