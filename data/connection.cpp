@@ -104,6 +104,8 @@ void Connection::connect()
                                                            nullptr, nullptr, nullptr) == SQLITE_OK &&
                                 sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, foldFunction<Fold::Upper>,
                                                            nullptr, nullptr, nullptr) == SQLITE_OK &&
+                                sqlite3_create_function_v2(db_, "plain", 1, flags, nullptr, foldFunction<Fold::Plain>,
+                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
                                 sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr,
                                                            nullptr, nullptr) == SQLITE_OK &&
                                 sqlite3_create_function_v2(db_, "like", 3, flags, nullptr, likeFunction, nullptr,

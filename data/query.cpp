@@ -69,12 +69,12 @@ const QRegularExpression& wholeTableSql()
 }
 
 // The filter forms the program sets on its catalogues, evaluated over the rows in memory:
-// lower(column) like 'pattern' or upper(column) like ? (with the pattern bound).
+// lower(column) like 'pattern', upper(column) like ? or plain(column) like ? (with the pattern bound).
 const QRegularExpression& foldedLikeFilter()
 {
     static const QRegularExpression pattern(
         QStringLiteral(
-            R"re(^\s*(lower|upper)\s*\(\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*\)\s+like\s+(?:'((?:[^']|'')*)'|(\?))\s*$)re"),
+            R"re(^\s*(lower|upper|plain)\s*\(\s*"?([A-Za-z_][A-Za-z0-9_]*)"?\s*\)\s+like\s+(?:'((?:[^']|'')*)'|(\?))\s*$)re"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
@@ -736,8 +736,10 @@ std::vector<bool> Query::evaluateFilter() const
             return pass;
         const QByteArray pattern = patternValue.toString().toUtf8();
         const std::string_view patternView(pattern.constData(), size_t(pattern.size()));
-        const Fold fold =
-            form.captured(1).compare(QLatin1String("lower"), Qt::CaseInsensitive) == 0 ? Fold::Lower : Fold::Upper;
+        const QString function = form.captured(1).toLower();
+        const Fold fold = function == QLatin1String("lower")   ? Fold::Lower
+                          : function == QLatin1String("upper") ? Fold::Upper
+                                                               : Fold::Plain;
         for (size_t index = 0; index < rows_.size(); ++index) {
             const Row& row = rows_[index];
             if (row.deleted)

@@ -1,6 +1,11 @@
 #include "text_match.h"
 
 #include <QChar>
+#include <QString>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace werant::data {
 
@@ -34,6 +39,33 @@ char32_t next(const unsigned char*& at, const unsigned char* end)
     return point;
 }
 
+const char16_t polishMarked[] = u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+
+char32_t withoutMark(char32_t point)
+{
+    switch (point) {
+    case U'ą':
+        return 'a';
+    case U'ć':
+        return 'c';
+    case U'ę':
+        return 'e';
+    case U'ł':
+        return 'l';
+    case U'ń':
+        return 'n';
+    case U'ó':
+        return 'o';
+    case U'ś':
+        return 's';
+    case U'ź':
+    case U'ż':
+        return 'z';
+    default:
+        return point;
+    }
+}
+
 char32_t fold(char32_t point, Fold how)
 {
     switch (how) {
@@ -47,6 +79,10 @@ char32_t fold(char32_t point, Fold how)
         if (point < 0x80)
             return point >= 'a' && point <= 'z' ? point - 32 : point;
         return QChar::toUpper(point);
+    case Fold::Plain:
+        if (point < 0x80)
+            return point >= 'A' && point <= 'Z' ? point + 32 : point;
+        return withoutMark(QChar::toLower(point));
     }
     return point;
 }
@@ -129,6 +165,13 @@ bool likeMatch(std::string_view pattern, std::string_view text, Fold how, char32
     while (p != pEnd && *p == '%' && escape != '%')
         ++p;
     return p == pEnd;
+}
+
+bool hasPolishMarks(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return std::char_traits<char16_t>::find(polishMarked, std::size(polishMarked) - 1, c.unicode()) != nullptr;
+    });
 }
 
 }  // namespace werant::data

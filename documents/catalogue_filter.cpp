@@ -5,14 +5,32 @@
 
 namespace werant::documents {
 
-void filterContaining(data::Query& query, const QString& column, const QString& phrase)
+namespace {
+
+void filterFolded(data::Query& query, const QString& function, data::Fold fold, const QString& column,
+                  const QString& phrase)
 {
     const QByteArray utf8 = phrase.toUtf8();
-    const QByteArray folded = data::foldText({utf8.constData(), size_t(utf8.size())}, data::Fold::Lower);
+    const QByteArray folded = data::foldText({utf8.constData(), size_t(utf8.size())}, fold);
     query.setFiltered(false);
-    query.setFilter(QStringLiteral("LOWER(%1) like ?").arg(column),
+    query.setFilter(QStringLiteral("%1(%2) like ?").arg(function, column),
                     {QVariant(QStringLiteral("%") + QString::fromUtf8(folded) + QStringLiteral("%"))});
     query.setFiltered(true);
+}
+
+}  // namespace
+
+void filterContaining(data::Query& query, const QString& column, const QString& phrase)
+{
+    filterFolded(query, QStringLiteral("LOWER"), data::Fold::Lower, column, phrase);
+}
+
+void filterForgiving(data::Query& query, const QString& column, const QString& phrase)
+{
+    if (data::hasPolishMarks(phrase))
+        filterContaining(query, column, phrase);
+    else
+        filterFolded(query, QStringLiteral("PLAIN"), data::Fold::Plain, column, phrase);
 }
 
 }  // namespace werant::documents

@@ -13,4 +13,9 @@ namespace werant::documents {
 // "%": the phrase never becomes SQL, so an apostrophe is a letter while "%" and "_" stay wildcards.
 void filterContaining(data::Query& query, const QString& column, const QString& phrase);
 
+// The same for a phrase a user typed: one written without Polish marks also finds the marked letters
+// ("swiadectwo" finds "Świadectwo pracy.doc") through "PLAIN(<column>) like ?"; one written with any
+// Polish mark matches as filterContaining does.
+void filterForgiving(data::Query& query, const QString& column, const QString& phrase);
+
 }  // namespace werant::documents

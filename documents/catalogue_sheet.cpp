@@ -152,7 +152,7 @@ void CatalogueSheet::AdvToolBarButton12Click()
 {
     szukdok_.Edit1()->clear();
     szukdok_.exec();
-    filterContaining(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
+    filterForgiving(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
     if (showSheet_)
         showSheet_(0);
     if (fdb_.addok.recordCount() == 0)

@@ -1,5 +1,5 @@
-// Opening `addok` and narrowing it by category over a large `dokumenty`, beside SQLite's own read of
-// all rows and its own LIKE scan of the same table.
+// Opening `addok`, narrowing it by category and searching names without Polish marks over a large
+// `dokumenty`, beside SQLite's own read of all rows and its own LIKE scans of the same table.
 #include "bench/support/bench_table.h"
 #include "data/connection.h"
 #include "data/query.h"
@@ -64,15 +64,24 @@ int main(int argc, char** argv)
             addok.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
             addok.setFiltered(true);
         });
+        // The search window with a phrase typed without Polish marks.
+        const double plainSearch = bench::medianMs(runs, [&] {
+            addok.setFiltered(false);
+            addok.setFilter(QStringLiteral("PLAIN(nazwa) like ?"), {QStringLiteral("%swiadectwo%")});
+            addok.setFiltered(true);
+        });
         connection.close();
 
         const double bareRead = bench::medianMs(runs, [&] { sqliteReadAll(path, "select * from dokumenty"); });
         const double likeScan = bench::medianMs(
             runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
+        const double nameScan = bench::medianMs(
+            runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(nazwa) like '%swiadectwo%'"); });
         const std::string size = std::to_string(documents) + " documents";
         bench::printTimes("open addok, first rows shown, " + size, firstRows, bareRead, "≤ 1.5");
         bench::printTimes("open addok and read every row, " + size, open, bareRead, "≤ 1.5");
         bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
+        bench::printTimes("search without Polish marks, " + size, plainSearch, nameScan, "≤ 1.0");
     }
     return 0;
 }

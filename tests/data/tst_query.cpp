@@ -81,6 +81,13 @@ private slots:
                                                   << "a.docx" << none << false;
         QTest::newRow("empty pattern") << ""
                                        << "x" << none << false;
+        const int plain = int(Fold::Plain);
+        QTest::newRow("plain folds marks and case") << "%swiadectwo%"
+                                                    << "Kadry\\ŚWIADECTWO pracy.doc" << plain << true;
+        QTest::newRow("plain: every polish letter") << "acelnoszz"
+                                                    << "ĄĆĘŁŃÓŚŹŻ" << plain << true;
+        QTest::newRow("plain leaves other letters") << "u"
+                                                    << "ü" << plain << false;
     }
     void likeMatchFollowsSqlRules()
     {
@@ -189,6 +196,10 @@ private slots:
         QTest::newRow("literal declaration kind") << "upper(patch) like 'CIT%'" << QVariantList{} << list("cit.pdf");
         QTest::newRow("literal with doubled apostrophe")
             << "lower(nazwa) like '%o''b%'" << QVariantList{} << list("O'Brien.doc");
+        QTest::newRow("without polish marks") << "PLAIN(nazwa) like ?" << QVariantList{QStringLiteral("%swiadectwo%")}
+                                              << list("ŚWIADECTWO.DOC,świadectwo.doc");
+        QTest::newRow("without polish marks through SQLite")
+            << "plain(nazwa) like '%swiadectwo%' and id > 6" << QVariantList{} << list("świadectwo.doc");
         QTest::newRow("other forms through SQLite") << "id = 3" << QVariantList{} << list("O'Brien.doc");
         QTest::newRow("combined condition") << "lower(patch) like '%kadry%' and id > 1" << QVariantList{}
                                             << list("zlecenie.doc,ŚWIADECTWO.DOC,świadectwo.doc");

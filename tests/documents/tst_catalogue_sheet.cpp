@@ -35,6 +35,8 @@ const QList<QPair<QVariant, QVariant>> rows = {
     {"plan_2015.xls", "Inne\\"},
     {"plan-2015.xls", "Inne\\"},
     {"100% zwrotu.doc", "Podatki\\VAT\\"},
+    {"Zaswiadczenie bez znakow.doc", "Podatki\\"},
+    {"Zażółć gęślą jaźń.doc", "Podatki\\"},
     {"", "Inne\\"},
     {QVariant(), "Inne\\"},
 };
@@ -199,9 +201,31 @@ private slots:
         QTest::newRow("underscore is any character") << "plan_" << QStringList{"plan_2015.xls", "plan-2015.xls"};
         QTest::newRow("percent is any run") << "100%zwrotu" << QStringList{"100% zwrotu.doc"};
         QTest::newRow("empty phrase: every named row, the empty name too")
-            << "" << QStringList{"umowa.doc",        "zlecenie.doc",      "świadectwo A.doc",
-                                 "ŚWIADECTWO b.doc", "O'Neil raport.doc", "plan_2015.xls",
-                                 "plan-2015.xls",    "100% zwrotu.doc",   ""};
+            << ""
+            << QStringList{"umowa.doc",
+                           "zlecenie.doc",
+                           "świadectwo A.doc",
+                           "ŚWIADECTWO b.doc",
+                           "O'Neil raport.doc",
+                           "plan_2015.xls",
+                           "plan-2015.xls",
+                           "100% zwrotu.doc",
+                           "Zaswiadczenie bez znakow.doc",
+                           "Zażółć gęślą jaźń.doc",
+                           ""};
+        // A phrase typed without Polish marks forgives them; one with any mark asks for exactly that.
+        const QStringList swiad{"świadectwo A.doc", "ŚWIADECTWO b.doc", "Zaswiadczenie bez znakow.doc"};
+        QTest::newRow("plain letters find the marked ones too") << "swiad" << swiad;
+        QTest::newRow("plain letters in any case") << "SwIaD" << swiad;
+        QTest::newRow("a marked letter matches only itself")
+            << "świad" << QStringList{"świadectwo A.doc", "ŚWIADECTWO b.doc"};
+        QTest::newRow("every plain letter") << "zazolc gesla jazn" << QStringList{"Zażółć gęślą jaźń.doc"};
+        QTest::newRow("marked letters in capitals") << "ZAŻÓŁĆ" << QStringList{"Zażółć gęślą jaźń.doc"};
+        QTest::newRow("marked and plain letters together ask for the marks")
+            << "Świadectwo a" << QStringList{"świadectwo A.doc"};
+        QTest::newRow("underscore and percent keep their meaning")
+            << "sw_a%bez" << QStringList{"Zaswiadczenie bez znakow.doc"};
+        QTest::newRow("apostrophe without marks") << "o'neil r" << QStringList{"O'Neil raport.doc"};
     }
     void searchFiltersNamesAndShowsSheet()
     {
