@@ -1,6 +1,7 @@
 #include "demo_folder.h"
 
 #include <sqlite3.h>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -258,8 +259,23 @@ void makeVehicles(const Options& options)
                        "2019-03-01", "srebrny", "1968", "ON", "", "98000"});
     db.insert(insert, {"3", "WPI 20CK", "Škoda Octavia", "samochód służbowy", "DKR998877", "DR/BAR/0099887", "2021",
                        "2021-09-20", "grafitowy", "1498", "PB95", "Przegląd co 30 000 km.", "45210"});
-    db.insert("INSERT INTO oc (id, WAZNADO, UBEZPIECZYCIEL, NRPOLISY, WART) VALUES (?,?,?,?,?)",
-              {"1", "2027-05-11", "Towarzystwo Ubezpieczeń Budowlanych", "OC/2026/114", "1450"});
+    // Policies around the day the demo is made: expired, due within days, due within weeks, far off.
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int days) {
+        return today.addDays(days).toString(Qt::ISODate).toUtf8();
+    };
+    const char* oc = "INSERT INTO oc (id, WAZNADO, UBEZPIECZYCIEL, NRPOLISY, WART) VALUES (?,?,?,?,?)";
+    db.insert(oc, {"1", day(150), "Towarzystwo Ubezpieczeń Budowlanych", "OC/2026/114", "1450"});
+    db.insert(oc, {"2", day(9), "Towarzystwo Ubezpieczeń Budowlanych", "OC/2026/207", "1320"});
+    db.insert(oc, {"3", day(-5), "Mazowieckie TU", "OC/2025/981", "980"});
+    db.insert("INSERT INTO ac (id, WAZNA, UBEZP, NR, WART) VALUES (?,?,?,?,?)",
+              {"1", day(25), "Mazowieckie TU", "AC/2026/044", "3100"});
+    db.insert("INSERT INTO nw (id, WAZNA, UBEZP, NRPOLISY, WARTOSC) VALUES (?,?,?,?,?)",
+              {"2", day(240), "Mazowieckie TU", "NW/2026/310", "120"});
+    // Vignettes are often written the Polish way.
+    db.insert("INSERT INTO wineta (id, WAZNA, UBEZP, NRPOLISY, WARTOSC) VALUES (?,?,?,?,?)",
+              {"1", today.addDays(12).toString(QStringLiteral("dd.MM.yyyy")).toUtf8(), "Národní dálniční známka",
+               "CZ/2026/5521", "440"});
     db.commit();
 }
 

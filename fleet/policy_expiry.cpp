@@ -1,0 +1,210 @@
+#include "policy_expiry.h"
+
+#include "common/error.h"
+#include "data/connection.h"
+#include "data/statement.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace werant::fleet {
+
+namespace {
+
+struct Table {
+    const char* kind;
+    const char* name;
+    const char* validUntil;
+    const char* insurer;
+    const char* number;
+    const char* value;
+};
+
+const Table tables[] = {
+    {"OC", "oc", "WAZNADO", "UBEZPIECZYCIEL", "NRPOLISY", "WART"},
+    {"AC", "ac", "WAZNA", "UBEZP", "NR", "WART"},
+    {"NW", "nw", "WAZNA", "UBEZP", "NRPOLISY", "WARTOSC"},
+    {"Winieta", "wineta", "WAZNA", "UBEZP", "NRPOLISY", "WARTOSC"},
+};
+
+// Columns that name the vehicle a policy covers: its registration number itself, or an identifier of
+// a row of `auta`.
+const char* const registrationColumn = "NRREJ";
+const char* const vehicleIdColumns[] = {"IDAUTA", "ID_AUTA", "AUTO_ID", "ID"};
+
+QString text(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+int columnOf(const QStringList& columns, const char* name)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString shownDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString days(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 dzień") : QStringLiteral("%1 dni").arg(count);
+}
+
+// Registration numbers of the vehicles by their identifier; empty when `auta` cannot say.
+QHash<QString, QString> registrations(data::Connection& vehicles)
+{
+    QHash<QString, QString> byId;
+    try {
+        data::Statement rows(vehicles, "select id, NRREJ from auta");
+        while (rows.step())
+            byId.insert(text(rows.value(0)), text(rows.value(1)));
+    } catch (const Error&) {
+        // Without identifiers or registration numbers in `auta` the cells stay empty.
+        byId.clear();
+    }
+    return byId;
+}
+
+void readTable(data::Connection& vehicles, const Table& table, const QHash<QString, QString>& vehicleById,
+               const QDate& today, PolicyList& list)
+{
+    const QString kind = QString::fromLatin1(table.kind);
+    std::unique_ptr<data::Statement> rows;
+    try {
+        rows = std::make_unique<data::Statement>(vehicles, "select * from " + QByteArray(table.name));
+    } catch (const Error& error) {
+        list.skipped.append(QStringLiteral("Pominięto %1: nie można czytać tabeli %2 (%3)")
+                                .arg(kind, QString::fromLatin1(table.name), error.message()));
+        return;
+    }
+    QStringList columns;
+    for (int i = 0; i < rows->columnCount(); ++i)
+        columns.append(rows->columnName(i));
+    QStringList missing;
+    const int validUntil = columnOf(columns, table.validUntil), insurer = columnOf(columns, table.insurer),
+              number = columnOf(columns, table.number), value = columnOf(columns, table.value);
+    for (const auto& [index, name] : {std::pair{validUntil, table.validUntil},
+                                      {insurer, table.insurer},
+                                      {number, table.number},
+                                      {value, table.value}}) {
+        if (index < 0)
+            missing.append(QString::fromLatin1(name));
+    }
+    if (!missing.isEmpty()) {
+        list.skipped.append(QStringLiteral("Pominięto %1: w tabeli %2 brakuje kolumn %3")
+                                .arg(kind, QString::fromLatin1(table.name), missing.join(QStringLiteral(", "))));
+        return;
+    }
+    const int registration = columnOf(columns, registrationColumn);
+    int vehicleId = -1;
+    for (const char* name : vehicleIdColumns) {
+        if (vehicleId < 0)
+            vehicleId = columnOf(columns, name);
+    }
+    while (rows->step()) {
+        Policy policy;
+        policy.kind = kind;
+        const QVariant stored = rows->value(validUntil);
+        policy.validUntil = text(stored);
+        policy.date = readStoredDate(stored);
+        policy.insurer = text(rows->value(insurer));
+        policy.number = text(rows->value(number));
+        policy.value = text(rows->value(value));
+        if (registration >= 0)
+            policy.registration = text(rows->value(registration));
+        else if (vehicleId >= 0)
+            policy.registration = vehicleById.value(text(rows->value(vehicleId)));
+        if (policy.date.isValid()) {
+            policy.daysLeft = today.daysTo(policy.date);
+            policy.status = policy.daysLeft < 0                ? Policy::Status::Expired
+                            : policy.daysLeft <= dueWithinDays ? Policy::Status::DueSoon
+                                                               : Policy::Status::Valid;
+        }
+        list.policies.push_back(std::move(policy));
+    }
+}
+
+}  // namespace
+
+QString Policy::statusText() const
+{
+    switch (status) {
+    case Status::Expired:
+        return daysLeft == -1 ? QStringLiteral("wygasła wczoraj")
+                              : QStringLiteral("wygasła %1 temu").arg(days(-daysLeft));
+    case Status::DueSoon:
+        if (daysLeft == 0)
+            return QStringLiteral("wygasa dziś");
+        return daysLeft == 1 ? QStringLiteral("wygasa jutro") : QStringLiteral("wygasa za %1").arg(days(daysLeft));
+    case Status::Valid:
+        return QStringLiteral("ważna");
+    case Status::Unreadable:
+        return QStringLiteral("nieczytelna data");
+    }
+    return {};
+}
+
+QString Policy::reminder() const
+{
+    QString what = kind == QLatin1String("Winieta") ? kind : QStringLiteral("Polisa %1").arg(kind);
+    if (!number.isEmpty())
+        what += QStringLiteral(" nr %1").arg(number);
+    if (!registration.isEmpty())
+        what += QStringLiteral(" (%1)").arg(registration);
+    return QStringLiteral("%1 %2 %3")
+        .arg(what, daysLeft < 0 ? QStringLiteral("wygasła") : QStringLiteral("wygasa"), shownDate(date));
+}
+
+QDate readStoredDate(const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    QString value = stored.toString().trimmed();
+    // A date with a time after it counts by its date.
+    if (value.size() > 10 && (value[10] == u' ' || value[10] == u'T'))
+        value.truncate(10);
+    for (const char* format :
+         {"yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy", "dd-MM-yyyy", "dd/MM/yyyy", "yyyy/MM/dd", "yyyy.MM.dd"}) {
+        const QDate date = QDate::fromString(value, QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+PolicyList readPolicies(data::Connection& vehicles, const QDate& today)
+{
+    PolicyList list;
+    if (!vehicles.connected()) {
+        list.skipped.append(QStringLiteral("Baza pojazdów nie jest otwarta: polis i winiet nie pokazano"));
+        return list;
+    }
+    const QHash<QString, QString> vehicleById = registrations(vehicles);
+    for (const Table& table : tables)
+        readTable(vehicles, table, vehicleById, today, list);
+    std::stable_sort(list.policies.begin(), list.policies.end(), [](const Policy& a, const Policy& b) {
+        if (a.date.isValid() != b.date.isValid())
+            return a.date.isValid();
+        return a.date.isValid() && a.date < b.date;
+    });
+    return list;
+}
+
+QStringList reminders(const PolicyList& list)
+{
+    QStringList lines;
+    for (const Policy& policy : list.policies) {
+        if (policy.date.isValid() && policy.daysLeft <= remindWithinDays)
+            lines.append(policy.reminder());
+    }
+    return lines;
+}
+
+}  // namespace werant::fleet

@@ -1,0 +1,57 @@
+// The firm's insurance policies and vignettes from the vehicles database, read only, with how soon
+// each one expires: the list behind the "Polisy i winiety" sheet and the reminders shown after start.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace werant::data {
+class Connection;
+}
+
+namespace werant::fleet {
+
+struct Policy {
+    enum class Status { Expired, DueSoon, Valid, Unreadable };
+
+    QString kind;        // "OC", "AC", "NW" or "Winieta"
+    QString validUntil;  // as the table holds it
+    QDate date;          // invalid when the stored text is no date
+    QString insurer;
+    QString number;
+    QString value;
+    QString registration;  // empty when the table names no vehicle
+    Status status = Status::Unreadable;
+    qint64 daysLeft = 0;  // negative once expired
+
+    // The status in words, as shown and as a screen reader reads it: "wygasła 3 dni temu", "wygasa za 12 dni".
+    QString statusText() const;
+    // The reminder for the banner: "Polisa OC nr OC/2026/114 wygasa 20.12.2026".
+    QString reminder() const;
+};
+
+struct PolicyList {
+    std::vector<Policy> policies;  // soonest expiry first; unreadable dates last
+    QStringList skipped;           // one sentence per kind left out, naming the table and why
+};
+
+// Days before the end of a policy from which it is marked as due.
+constexpr int dueWithinDays = 30;
+// Days before the end of a policy from which it is named in the banner.
+constexpr int remindWithinDays = 14;
+
+// A date as the tables hold it: yyyy-MM-dd (with or without a time), dd.MM.yyyy, dd-MM-yyyy,
+// dd/MM/yyyy, yyyy/MM/dd or yyyy.MM.dd. Invalid when it is none of these.
+QDate readStoredDate(const QVariant& stored);
+
+// Reads the four tables of the vehicles database through `vehicles` with plain selects; writes nothing.
+PolicyList readPolicies(data::Connection& vehicles, const QDate& today);
+
+// The reminders for every policy that has expired or expires within remindWithinDays days.
+QStringList reminders(const PolicyList& list);
+
+}  // namespace werant::fleet
