@@ -1,67 +1,68 @@
-// Program start to the first shown window on a program folder with many documents, beside the start of
-// an empty Qt Widgets window, each in a fresh process: bench_startup [runs]
-#include "app/application.h"
-#include "app/program.h"
+// Start-up as the user meets it: from starting the process to its main window being mapped on the X
+// server, watched from outside by map_watch, for the program on a folder of 100,000 documents and for a
+// separate minimal Qt Widgets program built with the same flags. Fresh processes, interleaved runs.
+// Needs an X display (scripts/bench runs it under Xvfb): bench_startup <map_watch> <minimal_window>
+// <werant> [runs]
 #include "bench/support/bench_table.h"
-#include "common/edition.h"
 #include "tools/demo/demo_folder.h"
 
-#include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
 
 using namespace werant;
 
 namespace {
 
-// Runs inside a child: shows the window, waits until it is on screen, and ends.
-int showAndExit(int argc, char** argv, const QString& mode, const QString& folder)
+// One start of `program` in `folder`, in milliseconds to its window; -1 when it showed none.
+double watchedStart(const QString& watcher, const QString& program, const QString& folder)
 {
-    Application application(argc, argv);
-    if (mode == QLatin1String("empty")) {
-        QWidget window;
-        window.showMaximized();
-        return QTest::qWaitForWindowExposed(&window) ? 0 : 1;
-    }
-    QDir::setCurrent(folder);
-    Program program(folder, edition::buildTitle());
-    program.gl.showMaximized();
-    return QTest::qWaitForWindowExposed(&program.gl) && program.fdb.adwin.isOpen() ? 0 : 1;
-}
-
-double childMs(const QString& self, const QStringList& arguments, int runs)
-{
-    return bench::medianMs(runs, [&] {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(self, arguments);
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
-            std::fprintf(stderr, "child %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
-    });
+    QProcess watch;
+    watch.setWorkingDirectory(folder);
+    watch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    watch.start(watcher, {program});
+    if (!watch.waitForFinished(120000) || watch.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = watch.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? ms : -1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && QByteArray(argv[1]) == "--child")
-        return showAndExit(argc, argv, QString::fromLocal8Bit(argv[2]),
-                           QString::fromLocal8Bit(argc > 3 ? argv[3] : ""));
-
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
-    const QString self = QCoreApplication::applicationFilePath();
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_startup <map_watch> <minimal_window> <werant> [runs]\n");
+        return 2;
+    }
+    // Absolute: each program is started in the program folder.
+    const QString watcher = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString minimal = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    const int runs = argc > 4 ? QByteArray(argv[4]).toInt() : 15;
+
     bench::printHeader();
-    for (int documents : {10000, 100000, 1000000}) {
+    for (int documents : {100000}) {
+        // A portable program folder: the program beside its databases, started there.
         QTemporaryDir dir;
         demo::make(dir.path(), documents);
-        const double empty = childMs(self, {QStringLiteral("--child"), QStringLiteral("empty")}, runs);
-        const double ours = childMs(self, {QStringLiteral("--child"), QStringLiteral("program"), dir.path()}, runs);
-        bench::printTimes("start to first shown window, " + std::to_string(documents) + " documents", ours, empty,
-                          "≤ 1.5");
+        const QString program = dir.filePath(QStringLiteral("werant"));
+        QFile::copy(QString::fromLocal8Bit(argv[3]), program);
+        std::vector<double> ours, floor;
+        for (int run = 0; run < runs; ++run) {
+            floor.push_back(watchedStart(watcher, minimal, dir.path()));
+            ours.push_back(watchedStart(watcher, program, dir.path()));
+        }
+        if (std::count(ours.begin(), ours.end(), -1.0) + std::count(floor.begin(), floor.end(), -1.0) > 0) {
+            std::fprintf(stderr, "a start showed no window\n");
+            return 1;
+        }
+        bench::printSpreads(
+            "start to main window mapped, " + std::to_string(documents) + " documents (baseline: minimal Qt window)",
+            bench::spreadOf(ours), bench::spreadOf(floor), "≤ 1.5");
     }
     return 0;
 }

@@ -1,5 +1,5 @@
-// Opening `addok`, narrowing it by category and searching names without Polish marks over a large
-// `dokumenty`, beside SQLite's own read of all rows and its own LIKE scans of the same table.
+// Narrowing `addok` by category and searching names without Polish marks over a large `dokumenty`,
+// beside SQLite's own LIKE scans of the same table. (The first read is bench_first_read's.)
 #include "bench/support/bench_table.h"
 #include "data/connection.h"
 #include "data/query.h"
@@ -49,16 +49,8 @@ int main(int argc, char** argv)
         connection.connect();
         data::Query addok(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
                           data::Query::Mode::Direct);
-        // What the user waits for: the first rows on screen; the rest follow between events.
-        const double firstRows = bench::medianMs(runs, [&] {
-            addok.close();
-            addok.open();
-        });
-        const double open = bench::medianMs(runs, [&] {
-            addok.close();
-            addok.open();
-            addok.recordCount();
-        });
+        addok.open();
+        addok.recordCount();
         const double filter = bench::medianMs(runs, [&] {
             addok.setFiltered(false);
             addok.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
@@ -72,14 +64,11 @@ int main(int argc, char** argv)
         });
         connection.close();
 
-        const double bareRead = bench::medianMs(runs, [&] { sqliteReadAll(path, "select * from dokumenty"); });
         const double likeScan = bench::medianMs(
             runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
         const double nameScan = bench::medianMs(
             runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(nazwa) like '%swiadectwo%'"); });
         const std::string size = std::to_string(documents) + " documents";
-        bench::printTimes("open addok, first rows shown, " + size, firstRows, bareRead, "≤ 1.5");
-        bench::printTimes("open addok and read every row, " + size, open, bareRead, "≤ 1.5");
         bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
         bench::printTimes("search without Polish marks, " + size, plainSearch, nameScan, "≤ 1.0");
     }

@@ -23,6 +23,19 @@ inline double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
+// Timings of several runs: the median is compared, the spread is shown beside it.
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+inline Spread spreadOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2], times.back()};
+}
+
 inline void printHeader()
 {
     std::printf("| figure | ours | baseline | ratio | aim |\n|---|---|---|---|---|\n");
@@ -32,6 +45,15 @@ inline void printHeader()
 inline void printTimes(const std::string& figure, double ours, double baseline, const std::string& aim)
 {
     std::printf("| %s | %.2f ms | %.2f ms | %.2f | %s |\n", figure.c_str(), ours, baseline, ours / baseline,
+                aim.c_str());
+    std::fflush(stdout);
+}
+
+// A row for runs in fresh processes: medians compared, each with its min–max.
+inline void printSpreads(const std::string& figure, const Spread& ours, const Spread& baseline, const std::string& aim)
+{
+    std::printf("| %s | %.1f ms (%.1f–%.1f) | %.1f ms (%.1f–%.1f) | %.2f | %s |\n", figure.c_str(), ours.median,
+                ours.min, ours.max, baseline.median, baseline.min, baseline.max, ours.median / baseline.median,
                 aim.c_str());
     std::fflush(stdout);
 }
