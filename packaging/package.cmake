@@ -7,9 +7,10 @@ set(CPACK_PACKAGE_VENDOR Trovix)
 set(CPACK_PACKAGE_CONTACT "Trovix <pomoc@trovix.pl>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "asystent biura firmy budowlanej")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Katalog wzorów dokumentów, formularzy i deklaracji podatkowych pobieranych z serwera\n"
-    "dokumentów, przeglądarka pobranych dokumentów, formularze e-deklaracji i rejestr\n"
-    "samochodów firmy. Dane programu leżą w folderze użytkownika (~/.local/share/werant).")
+    "Katalog wzorów dokumentów, formularzy i deklaracji podatkowych\n"
+    "pobieranych z serwera dokumentów, przeglądarka pobranych dokumentów,\n"
+    "formularze e-deklaracji i rejestr samochodów firmy. Dane programu leżą\n"
+    "w folderze użytkownika (~/.local/share/werant).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -39,10 +39,10 @@ window_of() {  # the id of a mapped window of process $1 (named $2 if given), wa
     done
     return 1
 }
-start() {  # start <log> <program> [arguments]: runs it from a folder that is not the program folder
+start() {  # start <log> <program> [arguments]: runs it from a folder that is not the program folder; sets $pid
     local log="$1"; shift
     (cd "$work/elsewhere" && exec "$@" >"$log" 2>&1) &
-    echo $!
+    pid=$!
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 vehicles() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select count(*) from auta where NRREJ = ?", ("KR 12345",)).fetchone()[0])' "$1"; }
@@ -58,7 +58,7 @@ done
 [ "$(listing)" = "$before" ] && pass "--version and --help wrote nothing" || fail "--version or --help wrote files"
 
 # First start: the user's folder is laid out from the shipped files and the window comes up.
-pid=$(start "$work/first.log" "$program")
+start "$work/first.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "first start shows the window"; else fail "no window on the first start"; fi
 for file in trovix.db deklaracje.db selvo.db auta.db tree.txt; do
     cmp -s "$shipped/$file" "$user/$file" || fail "$file not laid out in the user's folder"
@@ -69,10 +69,16 @@ done
 xwd -root -silent > "$work/first.xwd" 2>/dev/null || true
 
 # A second program on the same folder says so, opens no database and ends; the first runs on.
-second=$(start "$work/second.log" "$program")
+first=$pid
+start "$work/second.log" "$program"
+second=$pid
+pid=$first
 if box=$(window_of "$second"); then
+    pass "the second program shows a message"
     if ls -l "/proc/$second/fd" 2>/dev/null | grep -q '\.db$'; then fail "the second program opened a database"; fi
     xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key --window "$box" Return
+else
+    fail "the second program showed no message"
 fi
 code=0
 for _ in $(seq 1 20); do kill -0 "$second" 2>/dev/null || break; sleep 0.5; done
@@ -88,7 +94,7 @@ grep -q "Program jest już uruchomiony" "$work/home/.local/state/werant/werant.l
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
 [ -f "$user/werant.lock" ] || fail "the killed program left no lock to take over"
 python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("insert into auta (id, NRREJ, MARKA) values (99, ?, ?)", ("KR 12345", "Żuk")); c.commit()' "$user/auta.db"
-pid=$(start "$work/again.log" "$program")
+start "$work/again.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "the next start shows the window"; else fail "no window on the next start"; fi
 [ "$(vehicles "$user/auta.db")" = 1 ] && pass "the user's vehicle is kept" || fail "the user's vehicle is gone"
 cmp -s "$shipped/auta.db" "$user/auta.db" && fail "auta.db was laid out again over the user's"
@@ -100,7 +106,7 @@ mkdir -p "$work/portable"
 cp "$program" "$work/portable/werant"
 cp "$shipped"/*.db "$work/portable/"
 before=$(find "$user" -printf '%p %s %T@\n' | sort)
-pid=$(start "$work/portable.log" "$work/portable/werant")
+start "$work/portable.log" "$work/portable/werant"
 if window_of "$pid" "$title" >/dev/null; then pass "portable start shows the window"; else fail "no window in the portable layout"; fi
 [ -f "$work/portable/werant.lock" ] && pass "the portable folder is the program folder" || fail "no lock in the portable folder"
 [ "$(readlink "/proc/$pid/cwd")" = "$work/elsewhere" ] || fail "the portable layout moved the current folder"
