@@ -30,10 +30,23 @@ void setUp(QCommandLineParser& parser)
                        "uruchomieniu dostaje pliki startowe z %3 (istniejące pliki nie są zastępowane).")
             .arg(ProgramFolder::databaseFiles(edition::buildTitle()).join(QStringLiteral(", ")),
                  ProgramFolder::userFolder(), ProgramFolder::shippedFolder(executableFolder)));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Pokazuje tę pomoc i kończy pracę.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Pokazuje wersję programu i kończy pracę.")));
     parser.addOption(QCommandLineOption(folderOptionName, QStringLiteral("Używa folderu programu <folder>."),
                                         QStringLiteral("folder")));
+}
+
+// Reads the command line; answers --help and --version and ends the process there.
+void process(QCommandLineParser& parser, const QCoreApplication& application)
+{
+    setUp(parser);
+    parser.process(application);
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 }
 
 }  // namespace
@@ -49,7 +62,7 @@ void CommandLine::answerInformationRequests(int argc, char** argv)
 {
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
-        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+        for (const char* option : {"-h", "--help", "-v", "--version"})
             asked = asked || std::strcmp(argv[i], option) == 0;
     }
     if (!asked)
@@ -60,15 +73,13 @@ void CommandLine::answerInformationRequests(int argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
     QCommandLineParser parser;
-    setUp(parser);
-    parser.process(application);
+    process(parser, application);
 }
 
 CommandLine CommandLine::read(const QCoreApplication& application)
 {
     QCommandLineParser parser;
-    setUp(parser);
-    parser.process(application);
+    process(parser, application);
     return CommandLine{parser.value(folderOptionName)};
 }
 

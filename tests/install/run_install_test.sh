@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The program as a Linux user gets it: installed into a temporary DESTDIR under /usr, started with HOME
-# and the XDG folders in a temporary folder, in a virtual display. Checks the per-user program folder
-# laid out on the first start, a user's change kept on the next, --version and --help writing nothing,
-# one program per program folder (two real processes, and a lock left by a killed one taken over), the
-# portable layout winning where the executable's folder holds the databases, and the log file.
+# and the XDG folders in a temporary folder, in a virtual display with an accessibility bus. Checks the
+# per-user program folder laid out on the first start, a user's change kept on the next, the update
+# check changing nothing and ending nothing, --version and --help writing nothing, one program per
+# program folder (two real processes, and a lock left by a killed one taken over), the portable layout
+# winning where the executable's folder holds the databases, and the log file.
 set -euo pipefail
 build="$1"
 work="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime" "$work/elsewhere"
@@ -17,6 +19,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 set -euo pipefail
 work="$1"
+here="$2"
 root="$work/root"
 program="$root/usr/bin/werant"
 shipped="$root/usr/share/werant"
@@ -94,10 +97,30 @@ grep -q "Program jest już uruchomiony" "$work/home/.local/state/werant/werant.l
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
 [ -f "$user/werant.lock" ] || fail "the killed program left no lock to take over"
 python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("insert into auta (id, NRREJ, MARKA) values (99, ?, ?)", ("KR 12345", "Żuk")); c.commit()' "$user/auta.db"
-start "$work/again.log" "$program"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WERANT_UPDATE_SERVER=http://127.0.0.1:1 start "$work/again.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "the next start shows the window"; else fail "no window on the next start"; fi
 [ "$(vehicles "$user/auta.db")" = 1 ] && pass "the user's vehicle is kept" || fail "the user's vehicle is gone"
 cmp -s "$shipped/auta.db" "$user/auta.db" && fail "auta.db was laid out again over the user's"
+
+# The update check, pressed as a screen reader would: the wizard comes and goes (no server answers
+# here), the program stays open, no companion starts, and neither the user's folder nor the installed
+# files change.
+before=$(find "$user" "$root" -printf '%p %s %T@\n' | sort)
+if /usr/bin/python3 "$here/press_button.py" werant "Sprawdź aktualizacje"; then
+    window_of "$pid" Roderedezida >/dev/null && pass "the update wizard opens" || fail "no update wizard"
+    for _ in $(seq 1 40); do
+        [ -z "$(xdotool search --onlyvisible --pid "$pid" --name '^Roderedezida$' 2>/dev/null)" ] && break
+        sleep 0.5
+    done
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && pass "the program stays open after the update check" ||
+        fail "the update check ended the program"
+    pgrep -f "$user/Roderedezida.exe" >/dev/null && fail "the update check started the companion"
+    [ "$(find "$user" "$root" -printf '%p %s %T@\n' | sort)" = "$before" ] &&
+        pass "the update check changed no file" || fail "the update check changed files"
+else
+    fail "could not press \"Sprawdź aktualizacje\""
+fi
 stop "$pid"
 
 # The portable layout wins where the executable's folder holds the databases: the user's folder is
@@ -121,4 +144,4 @@ echo "$failures failed"
 [ "$failures" -eq 0 ]
 INSIDE
 chmod +x "$work/inside.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/inside.sh" "$work"
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$work/inside.sh" "$work" "$here"
