@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QScreen>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     werant::describeApplication();

@@ -3,7 +3,6 @@
 #include "common/edition.h"
 #include "common/error.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
