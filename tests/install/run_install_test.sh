@@ -33,9 +33,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 # Every file and folder under HOME and the install, with size and time: what "writes nothing" compares.
 listing() { find "$work/home" "$root" -printf '%p %s %T@\n' | sort; }
-window_of() {  # the id of a mapped window of process $1 (named $2 if given), waiting up to 30 s
+window_of() {  # the id of a mapped window of process $1 (its name starting with $2 if given), waiting up to 30 s
     for _ in $(seq 1 60); do
-        id=$(xdotool search --onlyvisible --pid "$1" ${2:+--name "^$2\$"} 2>/dev/null | head -1 || true)
+        id=$(xdotool search --onlyvisible --pid "$1" ${2:+--name "^$2"} 2>/dev/null | head -1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$1" 2>/dev/null || return 1
         sleep 0.5
@@ -109,7 +109,7 @@ before=$(find "$user" "$root" -printf '%p %s %T@\n' | sort)
 if /usr/bin/python3 "$here/press_button.py" werant "Sprawdź aktualizacje"; then
     window_of "$pid" Roderedezida >/dev/null && pass "the update wizard opens" || fail "no update wizard"
     for _ in $(seq 1 40); do
-        [ -z "$(xdotool search --onlyvisible --pid "$pid" --name '^Roderedezida$' 2>/dev/null)" ] && break
+        [ -z "$(xdotool search --onlyvisible --pid "$pid" --name '^Roderedezida' 2>/dev/null)" ] && break
         sleep 0.5
     done
     sleep 1
