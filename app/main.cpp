@@ -1,24 +1,58 @@
 #include "application.h"
+#include "command_line.h"
 #include "common/edition.h"
 #include "common/error.h"
 #include "links/browser_sheet.h"
+#include "log_file.h"
+#include "platform/message_box.h"
 #include "program.h"
+#include "program_folder.h"
 #include "theme.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QScreen>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
+    werant::describeApplication();
+    werant::CommandLine::answerInformationRequests(argc, argv);
     werant::links::BrowserSheet::prepareApplication();
     werant::Application application(argc, argv);
-    application.setApplicationName(QStringLiteral("werant"));
     application.setApplicationDisplayName(werant::edition::buildTitle());
+    const werant::CommandLine commandLine = werant::CommandLine::read(application);
+    werant::log::install(werant::log::defaultPath());
     try {
         werant::applyTheme(application, QStringLiteral("Silver"));
     } catch (const werant::Error& error) {
         werant::Application::showError(error.message());
     }
-    werant::Program program(QCoreApplication::applicationDirPath(), werant::edition::buildTitle());
+
+    // The program folder is settled and held before any database is opened.
+    const werant::ProgramFolder folder =
+        werant::ProgramFolder::decide(QCoreApplication::applicationDirPath(), commandLine.programFolder,
+                                      werant::ProgramFolder::databaseFiles(werant::edition::buildTitle()));
+    std::unique_ptr<werant::ProgramFolderLock> lock;
+    try {
+        folder.prepare();
+        lock = std::make_unique<werant::ProgramFolderLock>(folder.path);
+        if (!lock->acquired()) {
+            const QString text = QStringLiteral("Program jest już uruchomiony w folderze %1.").arg(folder.path);
+            qWarning().noquote() << "werant:" << text;
+            werant::platform::MessageBox::inform(nullptr, text);
+            return 1;
+        }
+        folder.layOut();
+    } catch (const werant::Error& error) {
+        werant::Application::showError(error.message());
+        return 1;
+    }
+    if (folder.becomesCurrent)
+        QDir::setCurrent(folder.path);
+
+    werant::Program program(folder.path, werant::edition::buildTitle(), folder.layout);
     // Without a window manager a frameless window is not maximised for us: cover the screen first.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         program.gl.setGeometry(screen->availableGeometry());

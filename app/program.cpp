@@ -1,8 +1,10 @@
 #include "program.h"
 
+#include "update/update_check.h"
+
 namespace werant {
 
-Program::Program(const QString& programFolder, const QString& buildTitle)
+Program::Program(const QString& programFolder, const QString& buildTitle, ProgramFolder::Layout layout)
     : gl(programFolder, buildTitle),
       fdb(programFolder),
       dprac(&gl),
@@ -24,6 +26,7 @@ Program::Program(const QString& programFolder, const QString& buildTitle)
     for (const auto& [window, name] : personnel)
         window->setObjectName(QString::fromLatin1(name));
     gl.setUp(fdb, instr, szukdok, dauta);
+    gl.updateCheck()->setInstallsUpdates(layout == ProgramFolder::Layout::Portable);
 }
 
 }  // namespace werant

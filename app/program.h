@@ -6,6 +6,7 @@
 #include "documents/tinstr.h"
 #include "documents/tszukdok.h"
 #include "fleet/tdauta.h"
+#include "program_folder.h"
 #include "ui/main/tgl.h"
 
 #include <QDialog>
@@ -15,7 +16,9 @@ namespace werant {
 
 class Program {
 public:
-    Program(const QString& programFolder, const QString& buildTitle);
+    // In the installed layout the package manager owns the program's files: the update check only tells.
+    Program(const QString& programFolder, const QString& buildTitle,
+            ProgramFolder::Layout layout = ProgramFolder::Layout::Portable);
     Q_DISABLE_COPY_MOVE(Program)
 
     ui::Tgl gl;

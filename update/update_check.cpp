@@ -50,6 +50,12 @@ QString UpdateCheck::restartFileName()
     return QStringLiteral("Roderedezida.restart");
 }
 
+void UpdateCheck::setInstallsUpdates(bool on)
+{
+    installsUpdates_ = on;
+    wizard_->setInstallsUpdates(on);
+}
+
 void UpdateCheck::AdvGlowButton45Click()
 {
     Button1Click();
@@ -58,6 +64,8 @@ void UpdateCheck::AdvGlowButton45Click()
 void UpdateCheck::Button1Click()
 {
     webUpdate_->settings().url = listAddress(edition::updateList(soft_));
+    if (!installsUpdates_)
+        return wizard_->execute();
     QDir::setCurrent(programFolder_);
     wizard_->execute();
     writeRestartFile();

@@ -1,5 +1,7 @@
 // The update check behind both "Sprawdź aktualizacje" buttons: picks the edition's update list, runs
-// the wizard, hands over to the companion updater "Roderedezida.exe" and ends the program.
+// the wizard, hands over to the companion updater "Roderedezida.exe" and ends the program. Where the
+// system's package manager owns the program's files, it only tells whether a newer version exists: it
+// installs nothing, starts no companion and the program stays open.
 #pragma once
 
 #include <QObject>
@@ -25,6 +27,10 @@ public:
     ~UpdateCheck() override;
     Q_DISABLE_COPY_MOVE(UpdateCheck)
 
+    // On (the default) in a program folder of its own; off where the package manager installs updates.
+    void setInstallsUpdates(bool on);
+    bool installsUpdates() const { return installsUpdates_; }
+
     void AdvGlowButton45Click();
     void Button1Click();
     void WebUpdate1Status(const QString& statusText, int statusCode, int errorCode);
@@ -42,6 +48,7 @@ private:
     QString programFolder_;
     QPointer<QListWidget> statusList_;
     std::function<void()> quit_;
+    bool installsUpdates_ = true;
     std::unique_ptr<WebUpdate> webUpdate_;
     std::unique_ptr<WebUpdateWizard> wizard_;
 };

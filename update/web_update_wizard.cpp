@@ -243,6 +243,13 @@ void WebUpdateWizard::listReceived()
                 list.released.toString(qtDateFormat(settings.dateFormat) + u' ' + qtTimeFormat(settings.timeFormat)) +
                 u')';
     }
+    if (!installsUpdates_) {
+        outcome_ = Outcome::NewVersionFound;
+        result_->setText(text + QStringLiteral("\n\n") + texts_.packageManager);
+        showPage(
+            Page::Result, texts_.exitButton, [this] { accept(); }, false);
+        return;
+    }
     result_->setText(text);
     showPage(
         Page::Result, texts_.getUpdateButton, [this] { afterResult(); }, true);

@@ -29,6 +29,7 @@ public:
         None,
         CannotConnect,
         NoNewVersion,
+        NewVersionFound,
         ListRefused,
         LicenseRefused,
         NoFiles,
@@ -43,6 +44,9 @@ public:
     void setTexts(const WizardTexts& texts);
     void setAutoStart(bool on) { autoStart_ = on; }
     void setAutoRun(bool on) { autoRun_ = on; }
+    // Off: a newer version is only announced, as one that comes through the system's package manager,
+    // and the wizard closes when the user has read it.
+    void setInstallsUpdates(bool on) { installsUpdates_ = on; }
     // How long each page stays up before auto-run moves on, so the user can read it.
     void setAutoRunDelay(int milliseconds) { autoRunDelayMs_ = milliseconds; }
 
@@ -71,6 +75,7 @@ private:
     WizardTexts texts_;
     bool autoStart_ = true;
     bool autoRun_ = true;
+    bool installsUpdates_ = true;
     int autoRunDelayMs_ = 1500;
     Outcome outcome_ = Outcome::None;
     std::function<void()> onNext_;

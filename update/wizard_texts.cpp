@@ -33,6 +33,9 @@ WizardTexts polishWizardTexts()
     texts.totalProgress = QStringLiteral("Łączny postęp");
     texts.whatsNewPopup = QStringLiteral("View in Notepad");
     texts.licensePopup = QStringLiteral("View in Notepad");
+    texts.packageManager = QStringLiteral(
+        "Program zainstalowano z pakietu systemowego: nowszą wersję zainstaluje "
+        "systemowy menedżer pakietów razem z innymi aktualizacjami systemu.");
     return texts;
 }
 

@@ -35,6 +35,8 @@ struct WizardTexts {
     QString totalProgress;
     QString whatsNewPopup;
     QString licensePopup;
+    // Below a newer version where the system's package manager installs the program.
+    QString packageManager;
 };
 
 WizardTexts polishWizardTexts();

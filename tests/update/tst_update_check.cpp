@@ -409,6 +409,76 @@ private slots:
                  QByteArray("program 1.0.0"));
     }
 
+    // Where the system's package manager owns the program's files, the check only tells: it fetches the
+    // list and nothing else, writes nothing into the program folder, starts no companion and the program
+    // stays open, whatever the list says.
+    void shouldOnlyTellWhereThePackageManagerInstalls_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("newer version") << "1.1.0" << int(Outcome::NewVersionFound)
+                                       << "Znaleziono nową wersję\n\nAktualna wersja: " + edition::buildVersion() +
+                                              "\nNowa wersja: 1.1.0\n\nProgram zainstalowano z pakietu systemowego: "
+                                              "nowszą wersję zainstaluje systemowy menedżer pakietów razem z innymi "
+                                              "aktualizacjami systemu.";
+        QTest::newRow("current version") << edition::buildVersion() << int(Outcome::NoNewVersion)
+                                         << "Nie znaleziono nowszej wersji";
+        QTest::newRow("no list on the server")
+            << "" << int(Outcome::CannotConnect) << "Brak połączenia z serwerem\nbrak aktualizacji na serwerze!";
+    }
+    void shouldOnlyTellWhereThePackageManagerInstalls()
+    {
+        QFETCH(QString, offered);
+        QFETCH(int, outcome);
+        QFETCH(QString, result);
+        if (!offered.isEmpty())
+            publish(json("{'version': '") + offered.toUtf8() + json("', 'files': [{'name': 'werant'}]}"),
+                    {{"werant", "program " + offered.toUtf8()}});
+        auto check = makeCheck();
+        check->setInstallsUpdates(false);
+        const QString currentBefore = QDir::currentPath();
+        QStringList before;
+        for (QDirIterator it(programFolder->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            before.append(it.next());
+        before.sort();
+        const auto contents = installation();
+        // A newer version stays on screen until the user closes the wizard.
+        QString shownUntilClosed;
+        auto* reader = new QTimer(check.get());
+        connect(reader, &QTimer::timeout, this, [&] {
+            auto* exit = check->WebUpdateWizard1().findChild<QPushButton*>("NextButton");
+            if (outcome != int(Outcome::NewVersionFound) || resultText(*check).isEmpty() || !exit->isVisible())
+                return;
+            reader->stop();
+            QTest::qWait(100);
+            shownUntilClosed = exit->text();
+            QTest::mouseClick(exit, Qt::LeftButton);
+        });
+        reader->start(20);
+        check->AdvGlowButton45Click();
+
+        QCOMPARE(int(check->WebUpdateWizard1().outcome()), outcome);
+        QCOMPARE(resultText(*check), result);
+        if (outcome == int(Outcome::NewVersionFound))
+            QCOMPARE(shownUntilClosed, "Wyjście");
+        QVERIFY(shell->started.isEmpty());
+        QCOMPARE(quits, 0);
+        QCOMPARE(server->requests().size(), 1);
+        QStringList after;
+        for (QDirIterator it(programFolder->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            after.append(it.next());
+        after.sort();
+        QCOMPARE(after, before);
+        QCOMPARE(installation(), contents);
+        QCOMPARE(QDir::currentPath(), currentBefore);
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     void shouldShowTheWizardTextsWordForWord()
     {
         auto check = makeCheck();

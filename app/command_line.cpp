@@ -1,0 +1,86 @@
+#include "command_line.h"
+
+#include "common/edition.h"
+#include "program_folder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstring>
+
+namespace werant {
+
+namespace {
+
+const QString folderOptionName = QStringLiteral("program-folder");
+
+void setUp(QCommandLineParser& parser)
+{
+    const QString executableFolder = QCoreApplication::applicationDirPath();
+    parser.setApplicationDescription(
+        QStringLiteral("Asystent biura firmy budowlanej: katalog dokumentów, pobrane dokumenty, e-deklaracje, "
+                       "flota samochodowa i aktualizacje.\n\n"
+                       "Folder programu (bazy danych, tree.txt, Pobrane) wybierany jest przy starcie:\n"
+                       "  - przenośny: folder podany w --program-folder albo folder, w którym leży plik programu, "
+                       "jeśli są w nim bazy danych programu (%1);\n"
+                       "  - zainstalowany: w pozostałych przypadkach folder użytkownika %2, który przy pierwszym "
+                       "uruchomieniu dostaje pliki startowe z %3 (istniejące pliki nie są zastępowane).")
+            .arg(ProgramFolder::databaseFiles(edition::buildTitle()).join(QStringLiteral(", ")),
+                 ProgramFolder::userFolder(), ProgramFolder::shippedFolder(executableFolder)));
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Pokazuje tę pomoc i kończy pracę.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Pokazuje wersję programu i kończy pracę.")));
+    parser.addOption(QCommandLineOption(folderOptionName, QStringLiteral("Używa folderu programu <folder>."),
+                                        QStringLiteral("folder")));
+}
+
+// Reads the command line; answers --help and --version and ends the process there.
+void process(QCommandLineParser& parser, const QCoreApplication& application)
+{
+    setUp(parser);
+    parser.process(application);
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+}
+
+}  // namespace
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("werant"));
+    QCoreApplication::setApplicationVersion(edition::buildVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral(WERANT_APP_ID));
+}
+
+void CommandLine::answerInformationRequests(int argc, char** argv)
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "-v", "--version"})
+            asked = asked || std::strcmp(argv[i], option) == 0;
+    }
+    if (!asked)
+        return;
+    QCoreApplication application(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    QCommandLineParser parser;
+    process(parser, application);
+}
+
+CommandLine CommandLine::read(const QCoreApplication& application)
+{
+    QCommandLineParser parser;
+    process(parser, application);
+    return CommandLine{parser.value(folderOptionName)};
+}
+
+}  // namespace werant

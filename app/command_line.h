@@ -1,0 +1,25 @@
+// The command line: --help, --version and --program-folder DIR; also the application's name, version
+// and desktop file name, which the window system uses to match the window with its menu entry.
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+
+namespace werant {
+
+// Sets the application's name, version and desktop file name; callable before the application object.
+void describeApplication();
+
+struct CommandLine {
+    QString programFolder;  // --program-folder, empty when not given
+
+    // --help and --version print their answer and end the process, before the application object (and
+    // with it the window system) is made, and without touching any file. Returns when neither is asked.
+    static void answerInformationRequests(int argc, char** argv);
+    // Reads the options left once the application object has taken Qt's own; a wrong option prints its
+    // reason and ends the process.
+    static CommandLine read(const QCoreApplication& application);
+};
+
+}  // namespace werant

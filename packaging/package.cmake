@@ -1,0 +1,24 @@
+# The Debian package, made by `cpack -G DEB` from the install rules; its dependencies are worked out
+# from the binaries (dpkg-shlibdeps).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME werant)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Trovix)
+set(CPACK_PACKAGE_CONTACT "Trovix <pomoc@trovix.pl>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "asystent biura firmy budowlanej")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Katalog wzorów dokumentów, formularzy i deklaracji podatkowych\n"
+    "pobieranych z serwera dokumentów, przeglądarka pobranych dokumentów,\n"
+    "formularze e-deklaracji i rejestr samochodów firmy. Dane programu leżą\n"
+    "w folderze użytkownika (~/.local/share/werant).")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.trovix.pl/werant")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
