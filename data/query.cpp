@@ -10,7 +10,10 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <unordered_set>
 
@@ -160,6 +163,21 @@ constexpr int firstBlockDelayMs = 30;
 constexpr quint64 largestCellPosition = (quint64(1) << 48) - 1;
 quint64 textLimit = largestCellPosition;
 
+// A large store is filled once from start to end: large pages spare the system a fault per 4 KiB.
+void preferLargePages(const void* start, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t large = 2 * 1024 * 1024;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + large - 1) & ~(large - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(large - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(start)
+    Q_UNUSED(bytes)
+#endif
+}
+
 }  // namespace
 
 void Query::setTextLimit(quint64 bytes)
@@ -187,6 +205,8 @@ void Query::open()
     state_ = State::Browse;
     editRow_ = -1;
     try {
+        if (readsRowid_)
+            reserveRows(table);
         readRows(filtered_ && !filterText_.trimmed().isEmpty() ? -1 : firstRows);
         visible_ = visibleRows();
     } catch (...) {
@@ -198,6 +218,27 @@ void Query::open()
     endReset(visible_.empty() ? -1 : 0);
     if (pending_)
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
+}
+
+void Query::reserveRows(const QString& table)
+{
+    // Room for every row at once, so the store grows by no copies: the largest rowid is the row count
+    // of a table that was never thinned out (read from the index's edge, not by a scan), and the file's
+    // size bounds both it and the text the rows can hold. Reserved memory is only touched when filled.
+    Statement largest(connection_, "SELECT max(rowid) FROM " + quoted(table));
+    Statement pages(connection_, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    if (!largest.step() || !pages.step())
+        return;
+    const qint64 fileBytes = pages.value(0).toLongLong();
+    const qint64 rows = std::min(largest.value(0).toLongLong(), fileBytes / 4);
+    if (rows <= 0)
+        return;
+    rows_.reserve(size_t(rows));
+    cells_.reserve(size_t(rows) * size_t(columns_.size()));
+    arena_.reserve(size_t(std::min<qint64>(fileBytes, qint64(textLimit))));
+    preferLargePages(rows_.data(), rows_.capacity() * sizeof(Row));
+    preferLargePages(cells_.data(), cells_.capacity() * sizeof(Cell));
+    preferLargePages(arena_.data(), arena_.capacity());
 }
 
 void Query::readRows(int limit)

@@ -119,6 +119,7 @@ private:
     void reloadRow(Row& row);
     void beginReset();
     void endReset(int current);
+    void reserveRows(const QString& table);
     void readRows(int limit);
     void dropRows();
     void showRowsFrom(size_t before);
