@@ -1,6 +1,7 @@
 // Installing staged update files: hashes checked before anything moves, replaced files kept, and a
 // failure part-way leaving the program folder exactly as it was.
 #include "common/error.h"
+#include "reliability/fault_tools.h"
 #include "support/test_main.h"
 #include "update/installer.h"
 #include "update/signing.h"
@@ -123,11 +124,167 @@ private slots:
         QVERIFY(QFileInfo(path("werant")).isExecutable());
     }
 
+    void shouldNotWriteIntoItsOwnWorkFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("as written") << ".aktualizacja/kopia-1.0.0/werant";
+        QTest::newRow("in capitals") << ".AKTUALIZACJA/pobrane/0";
+    }
     void shouldNotWriteIntoItsOwnWorkFolder()
     {
-        stage(".aktualizacja/kopia-1.0.0/werant", "podrzucony");
+        QFETCH(QString, target);
+        stage(target, "podrzucony");
         QVERIFY_THROWS_EXCEPTION(Error, installer->install(files, "1.0.0"));
         QCOMPARE(read(path("werant")), QByteArray("stary program"));
+    }
+
+    // A symbolic link planted in the program folder, pointing at a folder elsewhere that holds files
+    // ("cel"), at a file there or at nothing. Whatever the updater then does, nothing outside the program
+    // folder changes.
+    void shouldChangeNothingOutsideThroughAPlantedLink_data()
+    {
+        QTest::addColumn<QString>("link");      // in the program folder
+        QTest::addColumn<QString>("pointsTo");  // in the outside folder
+        QTest::addColumn<QString>("action");    // prepare, remove or install
+        QTest::addColumn<QString>("target");    // of the one staged file, for install
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("work folder, emptied") << ".aktualizacja"
+                                              << "cel"
+                                              << "prepare"
+                                              << "" << true;
+        QTest::newRow("work folder, removed") << ".aktualizacja"
+                                              << "cel"
+                                              << "remove"
+                                              << "" << false;
+        QTest::newRow("staging, emptied") << ".aktualizacja/pobrane"
+                                          << "cel"
+                                          << "prepare"
+                                          << "" << true;
+        QTest::newRow("staging, removed") << ".aktualizacja/pobrane"
+                                          << "cel"
+                                          << "remove"
+                                          << "" << false;
+        QTest::newRow("staging, installed from") << ".aktualizacja/pobrane"
+                                                 << "cel"
+                                                 << "install"
+                                                 << "nowy" << true;
+        QTest::newRow("inside staging, emptied") << ".aktualizacja/pobrane/7"
+                                                 << "cel"
+                                                 << "prepare"
+                                                 << "" << false;
+        QTest::newRow("inside staging, removed") << ".aktualizacja/pobrane/7"
+                                                 << "cel"
+                                                 << "remove"
+                                                 << "" << false;
+        QTest::newRow("target folder") << "dodatki"
+                                       << "cel"
+                                       << "install"
+                                       << "dodatki/kalkulator" << true;
+        QTest::newRow("target folder, file not there yet") << "dodatki"
+                                                           << "cel"
+                                                           << "install"
+                                                           << "dodatki/nowy" << true;
+        QTest::newRow("target folder, deeper") << "dodatki"
+                                               << "cel"
+                                               << "install"
+                                               << "dodatki/sub/x/nowy" << true;
+        QTest::newRow("target folder, dangling") << "dodatki"
+                                                 << "brak"
+                                                 << "install"
+                                                 << "dodatki/nowy" << true;
+        QTest::newRow("backup folder") << ".aktualizacja/kopia-1.0.0"
+                                       << "pusty"
+                                       << "install"
+                                       << "werant" << true;
+        // The new file takes the name by rename: the link goes, the file it pointed to stays as it was.
+        QTest::newRow("target file") << "werant"
+                                     << "cel/a"
+                                     << "install"
+                                     << "werant" << false;
+    }
+    void shouldChangeNothingOutsideThroughAPlantedLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, pointsTo);
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+
+        // GIVEN a folder outside the program folder, and a link to it planted where the updater works
+        QTemporaryDir outside;
+        test::writeFile(outside.filePath("cel/a"), "cudzy plik");
+        test::writeFile(outside.filePath("cel/sub/b"), "cudzy plik w podfolderze");
+        QVERIFY(QDir().mkpath(outside.filePath("pusty")));
+        if (target.isEmpty()) {
+            installer->removeStaging();
+        } else {
+            stage(target, "nowa treść");
+            QVERIFY(QDir().mkpath(path(".aktualizacja/kopia-1.0.0")));
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(path(link)).absolutePath()));
+        if (QFileInfo(path(link)).isDir())
+            QVERIFY(QDir(path(link)).removeRecursively());
+        else
+            QFile::remove(path(link));
+        QVERIFY(QFile::link(outside.filePath(pointsTo), path(link)));
+        const auto outsideBefore = test::folderState(outside.path());
+
+        // WHEN the updater prepares its staging, removes it, or installs
+        QString error;
+        try {
+            if (action == "prepare")
+                installer->prepareStaging();
+            else if (action == "remove")
+                installer->removeStaging();
+            else
+                installer->install(files, "1.0.0");
+        } catch (const Error& e) {
+            error = e.message();
+        }
+
+        // THEN what the link points to is as it was, and a refusal says why
+        QCOMPARE(test::folderState(outside.path()), outsideBefore);
+        QVERIFY(!QFileInfo::exists(outside.filePath("brak")));
+        QVERIFY2(error.isEmpty() != refused, qPrintable(error));
+        if (refused && action != "install")
+            QVERIFY2(error.contains(QDir::toNativeSeparators(path(link))) && error.contains("dowiązaniem"),
+                     qPrintable(error));
+        if (refused && action == "install")
+            QVERIFY2(error.contains("poza folderem programu") || error.contains("dowiązaniem"), qPrintable(error));
+        if (link == "werant") {
+            QVERIFY(!QFileInfo(path("werant")).isSymLink());
+            QCOMPARE(read(path("werant")), QByteArray("nowa treść"));
+        }
+    }
+
+    void shouldLeaveNoWorkFolderItDidNotFind_data()
+    {
+        QTest::addColumn<QStringList>("before");  // what the work folder holds before; null: no work folder
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("none before") << QStringList() << false;
+        QTest::newRow("empty before") << QStringList{""} << true;
+        QTest::newRow("backups before") << QStringList{"kopia-0.9/werant"} << true;
+    }
+    void shouldLeaveNoWorkFolderItDidNotFind()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(bool, kept);
+        Installer fresh(dir->path());
+        QVERIFY(QDir(path(".aktualizacja")).removeRecursively());
+        for (const QString& file : before) {
+            if (file.isEmpty())
+                QVERIFY(QDir().mkpath(path(".aktualizacja")));
+            else
+                test::writeFile(path(".aktualizacja/" + file), "stary");
+        }
+        fresh.prepareStaging();
+        QVERIFY(QFileInfo(fresh.stagingFolder()).isDir());
+        fresh.removeStaging();
+        QVERIFY(!QFileInfo::exists(fresh.stagingFolder()));
+        QCOMPARE(QFileInfo::exists(path(".aktualizacja")), kept);
+        for (const QString& file : before)
+            QVERIFY(QFileInfo::exists(path(".aktualizacja/" + file)));
     }
 };
 
