@@ -1,16 +1,21 @@
-// Installing staged update files: hashes checked before anything moves, replaced files kept, and a
-// failure part-way leaving the program folder exactly as it was.
+// Installing staged update files: hashes checked before anything moves, replaced files kept, a
+// failure part-way leaving the program folder exactly as it was, and nothing outside the program
+// folder touched through planted links.
 #include "common/error.h"
 #include "reliability/fault_tools.h"
+#include "support/http_server.h"
 #include "support/test_main.h"
 #include "update/installer.h"
+#include "update/publisher.h"
 #include "update/signing.h"
+#include "update/web_update.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace werant;
@@ -256,6 +261,71 @@ private slots:
             QVERIFY(!QFileInfo(path("werant")).isSymLink());
             QCOMPARE(read(path("werant")), QByteArray("nowa treść"));
         }
+    }
+
+    // The whole updater against a loopback update server, with a link planted at its work folder or at
+    // its staging folder: whether the user cancels while the list loads or a signed newer list is
+    // downloaded, the folder the link points to keeps everything in it.
+    void shouldNotEmptyTheFolderALinkPointsTo_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("cancelled");
+        for (const char* link : {".aktualizacja", ".aktualizacja/pobrane"}) {
+            QTest::addRow("%s, cancelled while the list loads", link) << link << true;
+            QTest::addRow("%s, signed newer list", link) << link << false;
+        }
+    }
+    void shouldNotEmptyTheFolderALinkPointsTo()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, cancelled);
+        // GIVEN a program folder with a link to a folder elsewhere, and an update server
+        QTemporaryDir program, outside, published, logs;
+        test::writeFile(outside.filePath("dokumenty/umowa.doc"), "cudzy plik");
+        test::writeFile(outside.filePath("0"), "cudzy plik o nazwie pobranego");
+        // What the staging folder is called, reached through a link at the work folder.
+        test::writeFile(outside.filePath("pobrane/faktura.pdf"), "cudza faktura");
+        test::writeFile(program.filePath("werant"), "program 1.0");
+        test::writeFile(published.filePath("werant"), "program 2.0");
+        QVERIFY(QDir().mkpath(QFileInfo(program.filePath(link)).absolutePath()));
+        QVERIFY(QFile::link(outside.path(), program.filePath(link)));
+        const auto before = test::folderState(outside.path());
+        const signing::KeyPair keys = signing::generateKeyPair();
+        test::HttpServer server;
+        test::HttpServer::Response list;
+        list.body = publishList(R"({"version": "2.0", "files": [{"name": "werant"}]})", published.path(),
+                                keys.secretKey, QStringLiteral("selupt.txt"));
+        if (cancelled) {
+            list.behaviour = test::HttpServer::Behaviour::Slow;
+            list.pieceSize = 1;
+            list.pieceDelayMs = 1000;
+        }
+        server.serve("/update/selupt.txt", list);
+        server.serve("/update/werant", QByteArray("program 2.0"));
+        WebUpdate updater(program.path(), QStringLiteral("1.0"), keys.publicKey);
+        updater.settings().url = QUrl(server.url().toString() + "/update/selupt.txt");
+        updater.settings().logFolder = logs.path();
+        QSignalSpy received(&updater, &WebUpdate::listReceived);
+        QSignalSpy failed(&updater, &WebUpdate::downloadFailed);
+
+        // WHEN the user cancels while the list loads, or the newer version is downloaded
+        updater.fetchList();
+        if (cancelled) {
+            QSignalSpy asked(&server, &test::HttpServer::requestReceived);
+            QVERIFY(asked.wait(10000));
+            updater.cancel();
+        } else {
+            QVERIFY(received.wait(10000));
+            updater.download();
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            // THEN the download is refused, naming the link
+            QVERIFY2(failed[0][0].toString().contains(QDir::toNativeSeparators(program.filePath(link))),
+                     qPrintable(failed[0][0].toString()));
+        }
+
+        // THEN nothing outside changed, and the program is as it was
+        QCOMPARE(test::folderState(outside.path()), before);
+        QCOMPARE(test::folderState(program.path()).value("werant"), QByteArray("program 1.0"));
     }
 
     void shouldLeaveNoWorkFolderItDidNotFind_data()
