@@ -90,16 +90,15 @@ DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> s
     layout->addWidget(TreeView1, 1);
     layout->addWidget(FileListBoxEx2, 3);
 
-    connect(Button5, &QPushButton::clicked, this, guarded([this](auto&&...) { Button5Click(); }));
-    connect(TreeView1, &QTreeWidget::itemClicked, this, guarded([this](auto&&...) { TreeView1Click(); }));
+    connect(Button5, &QPushButton::clicked, this, guarded([this] { Button5Click(); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this, guarded([this] { TreeView1Click(); }));
     // Enter on a folder does what a click does, for those who use the keyboard.
-    connect(TreeView1, &QTreeWidget::itemActivated, this, guarded([this](auto&&...) { TreeView1Click(); }));
-    connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this,
-            guarded([this](auto&&...) { FileListBoxEx2DblClick(); }));
+    connect(TreeView1, &QTreeWidget::itemActivated, this, guarded([this] { TreeView1Click(); }));
+    connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this, guarded([this] { FileListBoxEx2DblClick(); }));
     // Enter opens the selected file as a double-click does (activation would open it twice on a double-click).
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* open = new QShortcut(key, FileListBoxEx2, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(open, &QShortcut::activated, this, guarded([this](auto&&...) { FileListBoxEx2DblClick(); }));
+        connect(open, &QShortcut::activated, this, guarded([this] { FileListBoxEx2DblClick(); }));
     }
 }
 
