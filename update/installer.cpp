@@ -156,6 +156,18 @@ QString Installer::targetPath(const UpdateFile& file) const
 
 void Installer::install(const QList<UpdateFile>& files, const QString& installedVersion)
 {
+    try {
+        putInPlace(files, installedVersion);
+    } catch (const Error&) {
+        // Nothing of a failed attempt waits in staging: the next one downloads anew.
+        removeStaging();
+        throw;
+    }
+    removeStaging();
+}
+
+void Installer::putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const
+{
     refuseUnlessFolderOrMissing(QDir(programFolder_).filePath(workFolderName()));
     refuseUnlessFolderOrMissing(stagingFolder());
     const QString programReal = QFileInfo(programFolder_).canonicalFilePath();
@@ -199,7 +211,6 @@ void Installer::install(const QList<UpdateFile>& files, const QString& installed
             throw Error(error.message() + QStringLiteral("; poprzednie pliki są w folderze %1").arg(backups));
         throw;
     }
-    removeStaging();
 }
 
 }  // namespace werant::update

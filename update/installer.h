@@ -33,11 +33,12 @@ public:
     // Installs the staged files of `files` (staged by index). Throws werant::Error, with every target
     // as it was before, when a staged file is missing or does not match its SHA-256 or a target or its
     // backup would land outside the program folder (then nothing is touched) or when a file cannot be
-    // put in place (then what was done is undone).
+    // put in place (then what was done is undone). Staging is removed whatever the outcome.
     void install(const QList<UpdateFile>& files, const QString& installedVersion);
 
 private:
     QString targetPath(const UpdateFile& file) const;
+    void putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const;
 
     QString programFolder_;
     bool createdWorkFolder_ = false;

@@ -112,6 +112,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(Error, installer->install(files, "1.0.0"));
         QCOMPARE(programFiles(), before);
+        QVERIFY(!QFileInfo::exists(installer->stagingFolder()));
     }
 
     void shouldPutEverythingBackWhenAFileCannotBePlaced()
@@ -250,6 +251,7 @@ private slots:
 
         // THEN what the link points to is as it was, and a refusal says why
         QCOMPARE(test::folderState(outside.path()), outsideBefore);
+        QVERIFY(action != "install" || !QFileInfo::exists(installer->stagingFolder()));
         QVERIFY(!QFileInfo::exists(outside.filePath("brak")));
         QVERIFY2(error.isEmpty() != refused, qPrintable(error));
         if (refused && action != "install")
