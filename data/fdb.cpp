@@ -6,14 +6,52 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <limits>
+#include <memory>
 
 namespace werant::data {
 
 namespace {
 
 const QString documentsSql = QStringLiteral("select * from dokumenty");
+
+std::filesystem::path native(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The first value `sql` answers (empty when no row); throws with SQLite's message when it fails.
+QString firstValue(sqlite3* database, const char* sql)
+{
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &prepared, nullptr) != SQLITE_OK)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(database)));
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared, sqlite3_finalize);
+    const int stepped = sqlite3_step(prepared);
+    if (stepped == SQLITE_DONE)
+        return {};
+    if (stepped != SQLITE_ROW)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(database)));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0)));
+}
+
+// Throws, in SQLite's words, unless the file at `path` opens read-only, passes SQLite's quick check
+// (its answer is "ok" alone, or the problems found) and has a readable table dokumenty.
+void checkDeclarations(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> database(handle, sqlite3_close_v2);
+    if (opened != SQLITE_OK)
+        throw Error(QString::fromUtf8(handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(opened)));
+    const QString check = firstValue(handle, "PRAGMA quick_check");
+    if (check != QLatin1String("ok"))
+        throw Error(check);
+    firstValue(handle, "select * from dokumenty limit 1");
+}
 
 }  // namespace
 
@@ -67,14 +105,41 @@ void Tfdb::swapPendingDeclarations()
     if (!QFile::exists(pending))
         return;
     const QString target = pathOf(QStringLiteral("deklaracje.db"));
+    try {
+        checkDeclarations(pending);
+    } catch (const Error& defect) {
+        throw Error(QStringLiteral("Plik %1 jest uszkodzony albo nie jest bazą deklaracji (%2). Program pracuje "
+                                   "dalej z dotychczasową bazą %3; oba pliki zostały bez zmian.")
+                        .arg(pending, defect.message(), target));
+    }
+
+    // The copy waits under a temporary name until the swap is done, so a failed swap leaves the
+    // previous "deklaracje.db.old" as it was.
+    const QString kept = pathOf(QStringLiteral("deklaracje.db.old"));
+    const QString keeping = kept + QStringLiteral(".tmp");
+    const bool replacing = QFile::exists(target);
+    QFile::remove(keeping);
+    if (replacing && !QFile::copy(target, keeping)) {
+        QFile::remove(keeping);
+        throw Error(
+            QStringLiteral("Nie można zachować kopii pliku %1 przed zastąpieniem go plikiem %2").arg(target, pending));
+    }
     // One rename replaces the target on every system, so there is no moment without a declarations
     // database: when it fails, the old file is still in place and the new one waits for the next start.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(pending).toStdString(), QFile::encodeName(target).toStdString(), error);
+    std::filesystem::rename(native(pending), native(target), error);
     if (error) {
+        QFile::remove(keeping);
         throw Error(QStringLiteral("Nie można zastąpić pliku %1 plikiem %2: %3")
                         .arg(target, pending, QString::fromLocal8Bit(error.message())));
     }
+    if (!replacing)
+        return;
+    std::filesystem::rename(native(keeping), native(kept), error);
+    if (error)
+        throw Error(QStringLiteral("Baza deklaracji %1 została zastąpiona, ale poprzedniej nie można zachować jako %2: "
+                                   "%3 (jest w pliku %4)")
+                        .arg(target, kept, QString::fromLocal8Bit(error.message()), keeping));
 }
 
 void Tfdb::connectDocuments(const QString& fileName)

@@ -23,7 +23,11 @@ public:
     QString pathOf(const QString& fileName) const;
 
     // Moves a waiting "deklaracje.db.NEW" over "deklaracje.db" in one rename, so the program is never
-    // left without its declarations database: when the rename fails, the old file is still in place.
+    // left without its declarations database, and keeps the database it replaces as "deklaracje.db.old"
+    // (one generation: an older one is replaced). The waiting file is first opened read-only and must be
+    // an SQLite database that passes SQLite's quick check and holds the table dokumenty. Throws
+    // werant::Error naming the waiting file, with both files left as they were, when it is not one or
+    // when the rename fails.
     void swapPendingDeclarations();
     // Connects the document database to `fileName` (closing it first when it is open).
     void connectDocuments(const QString& fileName);

@@ -3,7 +3,16 @@
 #include "common/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace werant::documents {
 
@@ -68,10 +77,42 @@ QString CategoryTreeFile::decode(const QByteArray& bytes)
 
 CategoryTreeFile CategoryTreeFile::read(const QString& path)
 {
+    const Error notRegular(QStringLiteral("Plik drzewa kategorii %1 nie jest zwykłym plikiem (jest folderem, "
+                                          "urządzeniem albo kolejką): drzewo kategorii nie zostało wczytane")
+                               .arg(path));
+    const Error tooLarge(QStringLiteral("Plik drzewa kategorii %1 jest za duży (ponad %2 MiB): drzewo kategorii nie "
+                                        "zostało wczytane")
+                             .arg(path)
+                             .arg(largestFile / (1024 * 1024)));
+    // Looked at before opening: opening a FIFO waits for a writer for ever, and a device never ends.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw notRegular;
+    if (info.size() > largestFile)
+        throw tooLarge;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+#ifdef Q_OS_UNIX
+    // Opened without waiting and looked at once more, in case something else took the file's place
+    // between the look and the open.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw Error(QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, qt_error_string(errno)));
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        throw notRegular;
+    }
+    const bool opened = file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#else
+    const bool opened = file.open(QIODevice::ReadOnly);
+#endif
+    if (!opened)
         throw Error(QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, file.errorString()));
-    return parse(file.readAll(), path);
+    // One byte past the limit is read, so a file that grew since the look is caught too.
+    const QByteArray bytes = file.read(largestFile + 1);
+    if (bytes.size() > largestFile)
+        throw tooLarge;
+    return parse(bytes, path);
 }
 
 CategoryTreeFile CategoryTreeFile::parse(const QByteArray& bytes, const QString& fileName)

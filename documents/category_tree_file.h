@@ -18,7 +18,13 @@ public:
         int depth = 0;
     };
 
-    // Reads the file at `path`; throws when it cannot be read.
+    // The largest tree file read: a real one is a few kilobytes, so anything near this is not one, and
+    // it would be read into memory whole.
+    static constexpr qint64 largestFile = 64 * 1024 * 1024;
+
+    // Reads the file at `path` (a link is followed). Throws, naming the file, when it cannot be read,
+    // is not a regular file (a folder, a device such as /dev/zero, a FIFO, a socket: none is opened,
+    // so nothing blocks) or is larger than largestFile.
     static CategoryTreeFile read(const QString& path);
     // Builds the tree from the file's bytes; `fileName` only names the file in the error text.
     static CategoryTreeFile parse(const QByteArray& bytes, const QString& fileName = {});

@@ -1,7 +1,7 @@
 #include "downloads_sheet.h"
 
 #include "common/error.h"
-#include "documents/folder_walk.h"
+#include "common/guard.h"
 #include "platform/shell.h"
 #include "widgets/tree_items.h"
 
@@ -18,6 +18,23 @@
 namespace werant::documents {
 
 namespace {
+
+// Where a tree or list item keeps its name as the file system gave it.
+constexpr int nativeNameRole = Qt::UserRole;
+
+// Gives each item the native name of its node. buildTreeItems makes the items in node order, and the
+// walk's order is depth first, so a depth-first pass over the items meets them in the same order.
+void attachNativeNames(const QList<QTreeWidgetItem*>& topLevel, const QList<FolderNode>& nodes)
+{
+    qsizetype next = 0;
+    const std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* item) {
+        item->setData(0, nativeNameRole, nodes[next++].nativeName);
+        for (int i = 0; i < item->childCount(); ++i)
+            visit(item->child(i));
+    };
+    for (QTreeWidgetItem* item : topLevel)
+        visit(item);
+}
 
 // Holds back a widget's drawing for its lifetime; nested holds end with the outermost.
 class DrawingHeld {
@@ -73,15 +90,15 @@ DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> s
     layout->addWidget(TreeView1, 1);
     layout->addWidget(FileListBoxEx2, 3);
 
-    connect(Button5, &QPushButton::clicked, this, &DownloadsSheet::Button5Click);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, &DownloadsSheet::TreeView1Click);
+    connect(Button5, &QPushButton::clicked, this, guarded([this] { Button5Click(); }));
+    connect(TreeView1, &QTreeWidget::itemClicked, this, guarded([this] { TreeView1Click(); }));
     // Enter on a folder does what a click does, for those who use the keyboard.
-    connect(TreeView1, &QTreeWidget::itemActivated, this, &DownloadsSheet::TreeView1Click);
-    connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this, &DownloadsSheet::FileListBoxEx2DblClick);
+    connect(TreeView1, &QTreeWidget::itemActivated, this, guarded([this] { TreeView1Click(); }));
+    connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this, guarded([this] { FileListBoxEx2DblClick(); }));
     // Enter opens the selected file as a double-click does (activation would open it twice on a double-click).
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* open = new QShortcut(key, FileListBoxEx2, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(open, &QShortcut::activated, this, &DownloadsSheet::FileListBoxEx2DblClick);
+        connect(open, &QShortcut::activated, this, guarded([this] { FileListBoxEx2DblClick(); }));
     }
 }
 
@@ -92,7 +109,7 @@ QString DownloadsSheet::downloadsFolder() const
 
 void DownloadsSheet::AdvToolBarButton14Click()
 {
-    showFilesOf(downloadsFolder());
+    showFilesOf(nativePath(downloadsFolder()));
     Button5->click();
     showSheet_(sheetNumber);
 }
@@ -112,6 +129,7 @@ void DownloadsSheet::GetDirectories2(QTreeWidget* tree, const QString& directory
     const QList<FolderNode> nodes = walkFolders(directory);
     const QList<QTreeWidgetItem*> topLevel = widgets::buildTreeItems(
         nodes, [](const FolderNode& node) { return node.name; }, icons_.icon(QFileIconProvider::Folder));
+    attachNativeNames(topLevel, nodes);
     if (item != nullptr)
         item->addChildren(topLevel);
     else
@@ -123,11 +141,13 @@ void DownloadsSheet::TreeView1Click()
     const QTreeWidgetItem* item = TreeView1->currentItem();
     if (item == nullptr)
         return;
-    QStringList path;
+    QList<NativeName> path;
     for (const QTreeWidgetItem* node = item; node != nullptr; node = node->parent())
-        path.prepend(node->text(0));
-    const QString folder = downloadsFolder() + QLatin1Char('/') + path.join(QLatin1Char('/'));
-    if (QFileInfo(folder).isDir())
+        path.prepend(node->data(0, nativeNameRole).value<NativeName>());
+    NativeName folder = nativePath(downloadsFolder());
+    for (const NativeName& name : path)
+        folder = nativeChild(folder, name);
+    if (isFolder(folder))
         showFilesOf(folder);
 }
 
@@ -136,20 +156,24 @@ void DownloadsSheet::FileListBoxEx2DblClick()
     for (int row = 0; row < FileListBoxEx2->count(); ++row) {
         const QListWidgetItem* entry = FileListBoxEx2->item(row);
         if (entry->isSelected())
-            platform::Shell::instance().open(QUrl::fromLocalFile(fileListFolder_ + QLatin1Char('/') + entry->text()));
+            platform::Shell::instance().open(
+                localFileUrl(nativeChild(fileListFolder_, entry->data(nativeNameRole).value<NativeName>())));
     }
 }
 
-void DownloadsSheet::showFilesOf(const QString& folder)
+void DownloadsSheet::showFilesOf(const NativeName& folder)
 {
-    QDir directory(folder);
-    if (!directory.exists())
-        throw Error(QStringLiteral("Nie ma folderu %1").arg(QDir::toNativeSeparators(folder)));
-    const QFileInfoList files = directory.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    if (!isFolder(folder))
+        throw Error(QStringLiteral("Nie ma folderu %1").arg(QDir::toNativeSeparators(shownPath(folder))));
+    const QList<FileEntry> files = listFiles(folder);
     FileListBoxEx2->clear();
-    for (const QFileInfo& file : files)
-        FileListBoxEx2->addItem(new QListWidgetItem(icons_.icon(file), file.fileName()));
-    fileListFolder_ = directory.path();
+    for (const FileEntry& file : files) {
+        auto* item =
+            new QListWidgetItem(icons_.icon(QFileInfo(shownPath(nativeChild(folder, file.nativeName)))), file.name);
+        item->setData(nativeNameRole, file.nativeName);
+        FileListBoxEx2->addItem(item);
+    }
+    fileListFolder_ = folder;
 }
 
 }  // namespace werant::documents

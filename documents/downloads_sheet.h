@@ -2,6 +2,8 @@
 // of one of its folders at the right; a double-click opens a file with its application.
 #pragma once
 
+#include "documents/folder_walk.h"
+
 #include <QFileIconProvider>
 #include <QString>
 #include <QWidget>
@@ -25,31 +27,33 @@ public:
     DownloadsSheet(QString programFolder, std::function<void(int)> showSheet, QWidget* parent = nullptr);
 
     // "Moje dokumenty": the files lying directly in the downloads folder, the tree rebuilt, the sheet
-    // shown. Throws, changing nothing, when there is no downloads folder yet.
+    // shown. Throws, changing nothing, when there is no downloads folder yet or it cannot be read.
     void AdvToolBarButton14Click();
     // Rebuilds the folder tree in one pass, under the busy pointer and with the tree's drawing held back.
+    // Throws, with an empty tree, when the downloads folder is there but cannot be read.
     void Button5Click();
     // Adds the folders below `directory` to `tree` under `item` (at the top level when it is null).
     void GetDirectories2(QTreeWidget* tree, const QString& directory, QTreeWidgetItem* item);
-    // Shows the files of the clicked folder; a folder gone from the disk leaves the list as it was.
+    // Shows the files of the clicked folder; a folder gone from the disk leaves the list as it was, and
+    // one that cannot be read throws.
     void TreeView1Click();
     // Opens the selected file with its application.
     void FileListBoxEx2DblClick();
 
     QString downloadsFolder() const;
-    // The folder whose files the list shows.
-    QString fileListFolder() const { return fileListFolder_; }
+    // The folder whose files the list shows, as shown (a name that is not valid text shows U+FFFD).
+    QString fileListFolder() const { return shownPath(fileListFolder_); }
 
 private:
-    // Throws when `folder` does not exist; the list is then left as it was.
-    void showFilesOf(const QString& folder);
+    // Throws when `folder` does not exist or cannot be read; the list is then left as it was.
+    void showFilesOf(const NativeName& folder);
 
     QString programFolder_;
     std::function<void(int)> showSheet_;
     QTreeWidget* TreeView1;
     QListWidget* FileListBoxEx2;
     QPushButton* Button5;
-    QString fileListFolder_;
+    NativeName fileListFolder_;
     QFileIconProvider icons_;
 };
 

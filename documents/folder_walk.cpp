@@ -1,7 +1,12 @@
 #include "folder_walk.h"
 
+#include "common/error.h"
+
+#include <QCollator>
+#include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,29 +22,46 @@ constexpr const wchar_t* separators = L"\\/";
 constexpr const char* separators = "/";
 #endif
 
-QString decode(const fs::path::value_type* name)
+NativeName nativeName(const fs::path::value_type* name)
 {
 #ifdef Q_OS_WIN
     return QString::fromWCharArray(name);
+#else
+    return QByteArray(name);
+#endif
+}
+
+QString shown(const NativeName& name)
+{
+#ifdef Q_OS_WIN
+    return name;
 #else
     return QFile::decodeName(name);
 #endif
 }
 
-fs::path toNative(const QString& path)
+fs::path toPath(const NativeName& path)
 {
 #ifdef Q_OS_WIN
     return fs::path(path.toStdWString());
 #else
-    return fs::path(QFile::encodeName(path).toStdString());
+    return fs::path(path.toStdString());
 #endif
 }
 
-void walk(const fs::path& directory, qsizetype parent, QList<FolderNode>& nodes)
+Error unreadable(const NativeName& folder, const std::error_code& error)
+{
+    return Error(QStringLiteral("Nie można odczytać folderu %1: %2")
+                     .arg(QDir::toNativeSeparators(shownPath(folder)), QString::fromLocal8Bit(error.message())));
+}
+
+// Lists `directory` into `nodes`; the error when `directory` itself cannot be listed.
+std::error_code walk(const fs::path& directory, qsizetype parent, QList<FolderNode>& nodes)
 {
     std::error_code error;
     fs::directory_iterator entries(directory, error);
-    // The end iterator both when listing fails and when the folder is empty.
+    if (error)
+        return error;
     for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
         const fs::directory_entry& entry = *entries;
         const fs::path::string_type& full = entry.path().native();
@@ -52,10 +74,13 @@ void walk(const fs::path& directory, qsizetype parent, QList<FolderNode>& nodes)
         const bool link = entry.is_symlink(typeError);
         if (!entry.is_directory(typeError))
             continue;
-        nodes.append({decode(full.c_str() + nameStart), parent});
+        const NativeName name = nativeName(full.c_str() + nameStart);
+        nodes.append({shown(name), name, parent});
+        // A sub-folder that cannot be listed keeps its node, without children.
         if (!link)
             walk(entry.path(), nodes.size() - 1, nodes);
     }
+    return {};
 }
 
 }  // namespace
@@ -63,8 +88,79 @@ void walk(const fs::path& directory, qsizetype parent, QList<FolderNode>& nodes)
 QList<FolderNode> walkFolders(const QString& root)
 {
     QList<FolderNode> nodes;
-    walk(toNative(root), -1, nodes);
+    const NativeName native = nativePath(root);
+    const std::error_code error = walk(toPath(native), -1, nodes);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw unreadable(native, error);
     return nodes;
+}
+
+QList<FileEntry> listFiles(const NativeName& folder)
+{
+    std::error_code error;
+    fs::directory_iterator entries(toPath(folder), error);
+    if (error)
+        throw unreadable(folder, error);
+    QList<FileEntry> files;
+    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+        const fs::path::string_type& full = entries->path().native();
+        const std::size_t nameStart = full.find_last_of(separators) + 1;
+        if (nameStart >= full.size() || full[nameStart] == '.')
+            continue;
+        std::error_code typeError;
+        if (!entries->is_regular_file(typeError))
+            continue;
+        const NativeName name = nativeName(full.c_str() + nameStart);
+        files.append({shown(name), name});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Two names that show alike keep an order of their own.
+    std::sort(files.begin(), files.end(), [&collator](const FileEntry& a, const FileEntry& b) {
+        const int order = collator.compare(a.name, b.name);
+        return order != 0 ? order < 0 : a.nativeName < b.nativeName;
+    });
+    return files;
+}
+
+bool isFolder(const NativeName& path)
+{
+    std::error_code error;
+    return fs::is_directory(toPath(path), error);
+}
+
+NativeName nativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path;
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString shownPath(const NativeName& path)
+{
+    return shown(path);
+}
+
+NativeName nativeChild(const NativeName& folder, const NativeName& name)
+{
+#ifdef Q_OS_WIN
+    return folder + QLatin1Char('/') + name;
+#else
+    return folder + '/' + name;
+#endif
+}
+
+QUrl localFileUrl(const NativeName& path)
+{
+#ifndef Q_OS_WIN
+    // A name that is not valid text would come back from its shown form as other bytes: the address
+    // then carries the bytes themselves, percent-encoded.
+    if (QFile::encodeName(shownPath(path)) != path)
+        return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
+#endif
+    return QUrl::fromLocalFile(shownPath(path));
 }
 
 }  // namespace werant::documents

@@ -1,6 +1,7 @@
 // Any bytes as an update list: once as a list signed with the right key, so the fuzzer reaches
 // every field the updater reads, and once as they came, so the signature line is read too. Either
-// the list is refused with werant::Error or every path it names stays inside the program folder.
+// the list is refused with werant::Error or it is the expected edition's list and every path it names
+// stays inside the program folder and out of the updater's work folder.
 #include "common/error.h"
 #include "update/signing.h"
 #include "update/update_list.h"
@@ -13,10 +14,15 @@ using namespace werant::update;
 
 namespace {
 
+const QString listName = QStringLiteral("selupt.txt");
+
 void check(const UpdateList& list)
 {
+    if (list.listName != listName)
+        std::abort();
     for (const UpdateFile& file : list.files) {
-        if (confinedRelativePath(file.name) != file.name || confinedRelativePath(file.target) != file.target)
+        if (confinedRelativePath(file.name) != file.name || confinedRelativePath(file.target) != file.target ||
+            inWorkFolder(file.target))
             std::abort();
         if (file.size < 0 || file.sha256.size() != 32)
             std::abort();
@@ -30,7 +36,8 @@ void check(const UpdateList& list)
 void parse(const QByteArray& signedList, const QByteArray& publicKey)
 {
     try {
-        check(UpdateList::parse(signedList, publicKey, QStringLiteral("dd/mm/yyyy"), QStringLiteral("hh:nn")));
+        check(
+            UpdateList::parse(signedList, publicKey, listName, QStringLiteral("dd/mm/yyyy"), QStringLiteral("hh:nn")));
     } catch (const Error&) {
     }
 }

@@ -1,6 +1,9 @@
 // Puts downloaded update files in place in the program folder: every file is checked against its
 // SHA-256 first, each one replaces its target by an atomic rename, the files it replaces are kept in a
-// backup folder, and a failure part-way puts every file back as it was.
+// backup folder, and a failure part-way puts every file back as it was. Nothing is written or removed
+// outside the program folder, whatever symbolic links were planted in it: the work folder and its
+// sub-folders must be real folders, and every target's folder must lie in the program folder once its
+// links are resolved.
 #pragma once
 
 #include "update_list.h"
@@ -19,18 +22,26 @@ public:
     QString stagedPath(int index) const;
     // Where the files replaced by an update from version `installedVersion` are kept.
     QString backupFolder(const QString& installedVersion) const;
-    // Empties the staging folder, creating it when needed.
-    void prepareStaging() const;
+    // Empties the staging folder, creating it when needed. Throws werant::Error, touching nothing, when
+    // the work folder or the staging folder is a symbolic link or not a folder.
+    void prepareStaging();
+    // Removes the staging folder and what is in it, links as links (never what they point to), and the
+    // work folder too when prepareStaging() created it and it is empty again. Quiet: a leftover is
+    // removed by the next prepareStaging().
+    void removeStaging();
 
     // Installs the staged files of `files` (staged by index). Throws werant::Error, with every target
-    // as it was before, when a staged file is missing or does not match its SHA-256 (then nothing is
-    // touched) or when a file cannot be put in place (then what was done is undone).
-    void install(const QList<UpdateFile>& files, const QString& installedVersion) const;
+    // as it was before, when a staged file is missing or does not match its SHA-256 or a target or its
+    // backup would land outside the program folder (then nothing is touched) or when a file cannot be
+    // put in place (then what was done is undone). Staging is removed whatever the outcome.
+    void install(const QList<UpdateFile>& files, const QString& installedVersion);
 
 private:
     QString targetPath(const UpdateFile& file) const;
+    void putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const;
 
     QString programFolder_;
+    bool createdWorkFolder_ = false;
 };
 
 }  // namespace werant::update

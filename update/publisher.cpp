@@ -12,8 +12,11 @@
 
 namespace werant::update {
 
-QByteArray publishList(const QByteArray& draft, const QString& filesFolder, const QByteArray& secretKey)
+QByteArray publishList(const QByteArray& draft, const QString& filesFolder, const QByteArray& secretKey,
+                       const QString& listName)
 {
+    if (listName.isEmpty() || listName.contains(QLatin1Char('/')) || listName.contains(QLatin1Char('\\')))
+        throw Error(QStringLiteral("Nieprawidłowa nazwa listy aktualizacji: %1").arg(listName));
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(draft, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -34,6 +37,7 @@ QByteArray publishList(const QByteArray& draft, const QString& filesFolder, cons
         files.append(file);
     }
     root.insert(QLatin1String("files"), files);
+    root.insert(QLatin1String("list"), listName);
     return signing::sign(QJsonDocument(root).toJson(QJsonDocument::Indented), secretKey);
 }
 

@@ -8,7 +8,10 @@
 namespace werant::update {
 
 // `draft` is an update list body (JSON) whose files give at least "name"; each is read from
-// `filesFolder`/name. Returns the signed list. Throws werant::Error on a bad draft or unreadable file.
-QByteArray publishList(const QByteArray& draft, const QString& filesFolder, const QByteArray& secretKey);
+// `filesFolder`/name. `listName` is the file name the list is published under ("selupt.txt"): the
+// list names it, so an edition that fetches another list refuses this one. Returns the signed list.
+// Throws werant::Error on a bad draft or list name or an unreadable file.
+QByteArray publishList(const QByteArray& draft, const QString& filesFolder, const QByteArray& secretKey,
+                       const QString& listName);
 
 }  // namespace werant::update

@@ -29,7 +29,7 @@ UpdateFile readFile(const QJsonValue& value)
         throw invalid(QStringLiteral("nazwa pliku „%1”").arg(object.value(QLatin1String("name")).toString()));
     const QString target = object.value(QLatin1String("target")).toString(file.name);
     file.target = confinedRelativePath(target);
-    if (file.target.isEmpty())
+    if (file.target.isEmpty() || inWorkFolder(file.target))
         throw invalid(QStringLiteral("miejsce pliku „%1”").arg(target));
     // Past 2^53 a JSON number no longer names one whole byte count, and past 2^63 it would not fit.
     constexpr double largestSize = 9007199254740992.0;
@@ -48,8 +48,8 @@ UpdateFile readFile(const QJsonValue& value)
 
 }  // namespace
 
-UpdateList UpdateList::parse(const QByteArray& signedList, const QByteArray& publicKey, const QString& dateFormat,
-                             const QString& timeFormat)
+UpdateList UpdateList::parse(const QByteArray& signedList, const QByteArray& publicKey, const QString& listName,
+                             const QString& dateFormat, const QString& timeFormat)
 {
     const QByteArray body = signing::verify(signedList, publicKey);
     QJsonParseError error;
@@ -61,6 +61,13 @@ UpdateList UpdateList::parse(const QByteArray& signedList, const QByteArray& pub
     const QJsonObject root = document.object();
 
     UpdateList list;
+    // Every edition's list is signed with the same key: without this, a list published for another
+    // edition would install that edition's files here.
+    list.listName = root.value(QLatin1String("list")).toString();
+    if (list.listName != listName)
+        throw Error(QStringLiteral("Lista aktualizacji jest przeznaczona dla innego wydania programu: podpisano ją "
+                                   "jako „%1”, a to wydanie pobiera „%2”")
+                        .arg(list.listName, listName));
     list.version = root.value(QLatin1String("version")).toString().trimmed();
     static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+)*$"));
     if (!dotted.match(list.version).hasMatch())
@@ -113,6 +120,16 @@ QString qtTimeFormat(const QString& format)
 {
     QString result = format;
     return result.replace(QLatin1Char('n'), QLatin1Char('m'));
+}
+
+QString workFolderName()
+{
+    return QStringLiteral(".aktualizacja");
+}
+
+bool inWorkFolder(const QString& path)
+{
+    return path.section(QLatin1Char('/'), 0, 0).compare(workFolderName(), Qt::CaseInsensitive) == 0;
 }
 
 QString confinedRelativePath(const QString& path)

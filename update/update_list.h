@@ -17,6 +17,7 @@ struct UpdateFile {
 };
 
 struct UpdateList {
+    QString listName;  // the list file this list was signed for ("selupt.txt")
     QString version;
     QDateTime released;  // invalid when the list gives no date
     QString whatsNew;
@@ -25,9 +26,10 @@ struct UpdateList {
 
     // Checks the signature with `publicKey`, then reads the body. Dates and times are read in the
     // component's formats ("dd/mm/yyyy", "hh:nn"). Throws werant::Error when the signature does not
-    // match or anything in the list is missing, malformed or points outside the program folder.
-    static UpdateList parse(const QByteArray& signedList, const QByteArray& publicKey, const QString& dateFormat,
-                            const QString& timeFormat);
+    // match, the list was signed for another list file than `listName` (another edition's), or anything
+    // in the list is missing, malformed or points outside the program folder or into its work folder.
+    static UpdateList parse(const QByteArray& signedList, const QByteArray& publicKey, const QString& listName,
+                            const QString& dateFormat, const QString& timeFormat);
 };
 
 // Negative, zero or positive as `a` is older than, the same as or newer than `b`; dotted numbers,
@@ -38,6 +40,12 @@ int compareVersions(const QString& a, const QString& b);
 // n the minute in a time) turned into Qt's.
 QString qtDateFormat(const QString& format);
 QString qtTimeFormat(const QString& format);
+
+// The updater's own work folder in the program folder (staging and backups); no list may name a file there.
+QString workFolderName();
+// Whether the relative path `path` ('/' separators) lies in the work folder. Compared without case:
+// on Windows ".AKTUALIZACJA" is the same folder.
+bool inWorkFolder(const QString& path);
 
 // The relative path `path` with '/' separators, or an empty string when it is empty, absolute, names a
 // drive or climbs out with "..", so that joining it to a folder stays inside that folder.

@@ -113,7 +113,8 @@ void WebUpdate::listFinished(QNetworkReply* reply)
         return;
     }
     try {
-        list_ = UpdateList::parse(reply->readAll(), publicKey_, settings_.dateFormat, settings_.timeFormat);
+        list_ = UpdateList::parse(reply->readAll(), publicKey_, settings_.url.fileName(), settings_.dateFormat,
+                                  settings_.timeFormat);
     } catch (const Error& error) {
         list_ = {};
         report(error.message(), ListRefused);
@@ -220,7 +221,7 @@ void WebUpdate::failDownload(const QString& reason, StatusCode code)
 {
     dropReply();
     output_.reset();
-    QDir(installer_.stagingFolder()).removeRecursively();
+    installer_.removeStaging();
     report(reason, code);
     emit downloadFailed(reason);
 }

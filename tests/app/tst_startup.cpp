@@ -1,20 +1,24 @@
 // The start-up sequence for every edition on a real program folder, and where it stops when a
-// database is missing.
+// database is missing; a waiting declarations database and an empty counter as start-up meets them.
 #include "app/application.h"
 #include "app/program.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
 #include "support/recorders.h"
+#include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
 #include "ui/main/ribbon.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using namespace werant;
 
@@ -191,6 +195,95 @@ private slots:
             if (query->name() == lastOpen)
                 open = false;
         }
+    }
+
+    QStringList declarations(const QString& file)
+    {
+        return test::selectRows(dir->filePath(file), QStringLiteral("select nazwa from dokumenty order by rowid"));
+    }
+
+    void startUpTakesOnlyASoundWaitingDeclarationsDatabase_data()
+    {
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("sound, one declaration more") << true;
+        QTest::newRow("5000 random bytes") << false;
+    }
+    void startUpTakesOnlyASoundWaitingDeclarationsDatabase()
+    {
+        QFETCH(bool, sound);
+        // GIVEN the demo's declarations and a file waiting to replace them
+        makeProgramFolder();
+        const QStringList old = declarations(QStringLiteral("deklaracje.db"));
+        QCOMPARE(old.size(), 19);
+        const QString pending = dir->filePath(QStringLiteral("deklaracje.db.NEW"));
+        if (sound) {
+            QVERIFY(QFile::copy(dir->filePath(QStringLiteral("deklaracje.db")), pending));
+            test::execSql(pending, {QStringLiteral("insert into dokumenty values ('CIT-8 (34)', 'CIT\\')")});
+        } else {
+            QByteArray bytes(5000, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = char(QRandomGenerator::global()->bounded(256));
+            writeFile(QStringLiteral("deklaracje.db.NEW"), bytes);
+        }
+        const QStringList offered = sound ? declarations(QStringLiteral("deklaracje.db.NEW")) : QStringList();
+
+        // WHEN the program starts
+        test::MessageRecorder messages;
+        Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        program.gl.show();
+
+        // THEN a sound file replaces the declarations, the old ones kept; a damaged one is named in one
+        // message, and the program works on with the old declarations and everything else
+        if (sound) {
+            QCOMPARE(messages.messages, QStringList());
+            QCOMPARE(program.fdb.addekl.recordCount(), 20);
+            QCOMPARE(declarations(QStringLiteral("deklaracje.db")), offered);
+            QCOMPARE(declarations(QStringLiteral("deklaracje.db.old")), old);
+            QVERIFY(!QFile::exists(pending));
+        } else {
+            QCOMPARE(messages.messages.size(), 1);
+            QVERIFY2(messages.messages[0].contains(pending), qPrintable(messages.messages[0]));
+            QCOMPARE(program.fdb.addekl.recordCount(), 19);
+            QCOMPARE(QFileInfo(pending).size(), 5000);
+            QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("deklaracje.db.old"))));
+        }
+        QCOMPARE(program.fdb.addok.recordCount(), 248);
+        QCOMPARE(treeTop(program), QStringLiteral("Drzewo pierwsze"));
+        QVERIFY(program.fdb.adwin.isOpen());
+        QCOMPARE(program.fdb.readCounter(), 4);
+        QVERIFY(!program.gl.PageControl1()->tabBar()->isVisible());
+    }
+
+    void startUpSeedsAnEmptyCounter()
+    {
+        makeProgramFolder();
+        test::execSql(dir->filePath(QStringLiteral("selvo.db")), {QStringLiteral("delete from id")});
+        test::MessageRecorder messages;
+        {
+            Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+            program.gl.show();
+            QCOMPARE(messages.messages, QStringList());
+            QCOMPARE(program.fdb.readCounter(), 1);
+        }
+        // Written to the file, not only held by the program.
+        QCOMPARE(test::selectRows(dir->filePath(QStringLiteral("selvo.db")), QStringLiteral("select id from id")),
+                 QStringList{QStringLiteral("1")});
+    }
+
+    // A FIFO never ends and blocks whoever opens it for reading: start-up names it and goes on.
+    void aTreeFileThatIsAFifoIsNamedAndNotOpened()
+    {
+        makeProgramFolder();
+        const QString tree = QStringLiteral("tree.txt");
+        QVERIFY(QFile::remove(dir->filePath(tree)));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir->filePath(tree)).constData(), 0600), 0);
+        test::MessageRecorder messages;
+        Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        program.gl.show();
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].contains(tree), qPrintable(messages.messages[0]));
+        QCOMPARE(treeTop(program), QString());
+        QCOMPARE(program.fdb.addok.recordCount(), 248);
     }
 
     void aTreeFileWithALevelJumpKeepsWhatWasRead()

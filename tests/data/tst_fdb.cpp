@@ -7,10 +7,51 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace werant;
 using namespace werant::data;
+
+namespace {
+
+// Marks a file immutable for its lifetime where the process may (root with CAP_LINUX_IMMUTABLE, on a
+// file system that has the flag): then nobody can rename, remove or change it.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : path_(path) { pinned_ = setFlag(true); }
+    ~ImmutableFile()
+    {
+        if (pinned_)
+            setFlag(false);
+    }
+    Q_DISABLE_COPY_MOVE(ImmutableFile)
+    bool isPinned() const { return pinned_; }
+
+private:
+    bool setFlag(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString path_;
+    bool pinned_ = false;
+};
+
+}  // namespace
 
 class FdbTest : public QObject {
     Q_OBJECT
@@ -57,36 +98,96 @@ class FdbTest : public QObject {
 private slots:
     void init() { dir = std::make_unique<QTemporaryDir>(); }
 
-    void swapReplacesDeclarationsAtomically_data()
+    // A declarations database of `rows` declarations named "<prefix> 1", "<prefix> 2", …
+    void makeDeclarations(const char* name, const char* prefix, int rows)
     {
-        QTest::addColumn<bool>("oldPresent");
-        QTest::addColumn<bool>("newPresent");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("new only") << false << true << QByteArray("new");
-        QTest::newRow("both") << true << true << QByteArray("new");
-        QTest::newRow("old only") << true << false << QByteArray("old");
-        QTest::newRow("neither") << false << false << QByteArray("<missing>");
+        test::execSql(file(name), {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                                   QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                                  "where i < %1) insert into dokumenty select '%2 ' || i, "
+                                                  "'deklaracje' from n")
+                                       .arg(rows)
+                                       .arg(QString::fromUtf8(prefix))});
     }
-    void swapReplacesDeclarationsAtomically()
+
+    QString declarationCount(const char* name)
     {
+        return test::selectRows(file(name), QStringLiteral("select count(*) from dokumenty")).value(0);
+    }
+
+    void swapTakesOnlyASoundDeclarationsDatabase_data()
+    {
+        QTest::addColumn<QString>("pending");  // what waits as deklaracje.db.NEW
+        QTest::addColumn<bool>("oldPresent");
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("sound database") << "sound" << true << true;
+        QTest::newRow("sound database, no old one") << "sound" << false << true;
+        QTest::newRow("nothing waiting") << "" << true << false;
+        QTest::newRow("random bytes") << "random" << true << false;
+        QTest::newRow("truncated copy") << "truncated" << true << false;
+        QTest::newRow("empty file") << "empty" << true << false;
+        QTest::newRow("database without dokumenty") << "no table" << true << false;
+    }
+    void swapTakesOnlyASoundDeclarationsDatabase()
+    {
+        QFETCH(QString, pending);
         QFETCH(bool, oldPresent);
-        QFETCH(bool, newPresent);
-        QFETCH(QByteArray, expected);
+        QFETCH(bool, swapped);
+        // GIVEN 19 declarations, a copy kept from an earlier swap, and a file waiting to replace them
         if (oldPresent)
-            writeText("deklaracje.db", "old");
-        if (newPresent)
-            writeText("deklaracje.db.NEW", "new");
+            makeDeclarations("deklaracje.db", "stara", 19);
+        writeText("deklaracje.db.old", "najstarsza");
+        if (pending == "sound") {
+            makeDeclarations("deklaracje.db.NEW", "nowa", 25);
+        } else if (pending == "random") {
+            QByteArray bytes(5000, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = char(QRandomGenerator::global()->bounded(256));
+            writeText("deklaracje.db.NEW", bytes);
+        } else if (pending == "truncated") {
+            makeDeclarations("deklaracje.db.NEW", "nowa", 5000);
+            QVERIFY(QFile::resize(file("deklaracje.db.NEW"), QFileInfo(file("deklaracje.db.NEW")).size() / 2));
+        } else if (pending == "empty") {
+            writeText("deklaracje.db.NEW", "");
+        } else if (pending == "no table") {
+            test::execSql(file("deklaracje.db.NEW"), {QStringLiteral("create table inne (nazwa text)")});
+        }
+        const QByteArray oldBytes = readText("deklaracje.db");
+        const QByteArray pendingBytes = readText("deklaracje.db.NEW");
+
+        // WHEN the program starts
         Tfdb fdb(dir->path());
-        fdb.swapPendingDeclarations();
-        QCOMPARE(readText("deklaracje.db"), expected);
-        QVERIFY(!QFile::exists(file("deklaracje.db.NEW")));
+        QString error;
+        try {
+            fdb.swapPendingDeclarations();
+        } catch (const Error& e) {
+            error = e.message();
+        }
+
+        // THEN a sound database takes the old one's place and the old one is kept; anything else is
+        // refused by name, with every file as it was
+        if (swapped) {
+            QCOMPARE(error, QString());
+            QCOMPARE(declarationCount("deklaracje.db"), QStringLiteral("25"));
+            QVERIFY(!QFile::exists(file("deklaracje.db.NEW")));
+            QCOMPARE(readText("deklaracje.db.old"), oldPresent ? oldBytes : QByteArray("najstarsza"));
+        } else {
+            QCOMPARE(error.isEmpty(), pending.isEmpty());
+            QVERIFY2(pending.isEmpty() || error.startsWith("Plik " + file("deklaracje.db.NEW") + " jest uszkodzony"),
+                     qPrintable(error));
+            QCOMPARE(readText("deklaracje.db"), oldBytes);
+            QCOMPARE(declarationCount("deklaracje.db"), QStringLiteral("19"));
+            QCOMPARE(readText("deklaracje.db.NEW"), pendingBytes);
+            QCOMPARE(readText("deklaracje.db.old"), QByteArray("najstarsza"));
+        }
+        QVERIFY(!QFile::exists(file("deklaracje.db.old.tmp")));
     }
 
     void failedSwapKeepsOldFileAndNewOneWaiting()
     {
-        // A folder in the way cannot be replaced by a file: the rename fails.
+        // A folder in the way can be neither kept as a copy nor replaced by a file.
         QVERIFY(QDir().mkpath(file("deklaracje.db/zajęte")));
-        writeText("deklaracje.db.NEW", "new");
+        makeDeclarations("deklaracje.db.NEW", "nowa", 3);
+        const QByteArray pendingBytes = readText("deklaracje.db.NEW");
         Tfdb fdb(dir->path());
         try {
             fdb.swapPendingDeclarations();
@@ -95,7 +196,29 @@ private slots:
             QVERIFY2(error.message().contains(file("deklaracje.db.NEW")), qPrintable(error.message()));
         }
         QVERIFY(QFileInfo(file("deklaracje.db")).isDir());
-        QCOMPARE(readText("deklaracje.db.NEW"), QByteArray("new"));
+        QCOMPARE(readText("deklaracje.db.NEW"), pendingBytes);
+    }
+
+    // A sound waiting file that cannot be renamed (marked immutable, which even root cannot rename):
+    // a swap that removed or moved the old database before the rename would lose it here.
+    void swapThatCannotRenameKeepsTheOldDatabase()
+    {
+        makeDeclarations("deklaracje.db", "stara", 19);
+        makeDeclarations("deklaracje.db.NEW", "nowa", 25);
+        ImmutableFile pinned(file("deklaracje.db.NEW"));
+        if (!pinned.isPinned())
+            QSKIP("this file system or process cannot mark a file immutable (needs CAP_LINUX_IMMUTABLE)");
+        Tfdb fdb(dir->path());
+        try {
+            fdb.swapPendingDeclarations();
+            QFAIL("no error");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(file("deklaracje.db.NEW")), qPrintable(error.message()));
+        }
+        QCOMPARE(declarationCount("deklaracje.db"), QStringLiteral("19"));
+        QCOMPARE(declarationCount("deklaracje.db.NEW"), QStringLiteral("25"));
+        QVERIFY(!QFile::exists(file("deklaracje.db.old")));
+        QVERIFY(!QFile::exists(file("deklaracje.db.old.tmp")));
     }
 
     void startUpCreatesMissingFilesInOrderAndStopsAtFirstMissingTable_data()

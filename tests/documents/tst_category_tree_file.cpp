@@ -1,11 +1,20 @@
-// Reading the category tree file: encodings, line ends, levels and the level-jump error.
+// Reading the category tree file: encodings, line ends, levels and the level-jump error, and files
+// that are not small regular files.
 #include "documents/category_tree_file.h"
 
 #include "common/error.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace werant;
 using namespace werant::documents;
@@ -31,6 +40,26 @@ QByteArray utf16(const QString& text, bool littleEndian)
         bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
     }
     return bytes;
+}
+
+// The error reading `path` gives ("" when none), on a thread of its own: a read that blocks is
+// released after a few seconds by opening the FIFO for writing, and then gives "zablokowane".
+QString readError(const QString& path)
+{
+    auto reading = std::async(std::launch::async, [path] {
+        try {
+            CategoryTreeFile::read(path);
+            return QString();
+        } catch (const Error& error) {
+            return error.message();
+        }
+    });
+    if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        return reading.get();
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    reading.wait();
+    ::close(writer);
+    return QStringLiteral("zablokowane");
 }
 
 }  // namespace
@@ -115,6 +144,59 @@ private slots:
         const CategoryTreeFile tree = CategoryTreeFile::parse(file, QStringLiteral("tree.txt"));
         QCOMPARE(shape(tree), expected);
         QCOMPARE(tree.error(), error);
+    }
+
+    void refusesAnythingButASmallRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("regular file") << "file" << true;
+        QTest::newRow("link to a regular file") << "link to file" << true;
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << false;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("link to a FIFO") << "link to fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("one byte past the limit") << "too large" << false;
+    }
+    void refusesAnythingButASmallRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tree.txt"));
+        const QString other = dir.filePath(QStringLiteral("inny"));
+        const auto write = [](const QString& name, qint64 size) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Kadry\r\n\tUmowy\r\n");
+            // Sparse: no disk is spent on the rest.
+            QVERIFY(size == 0 || file.resize(size));
+        };
+        if (kind == "file") {
+            write(path, 0);
+        } else if (kind == "link to file") {
+            write(other, 0);
+            QVERIFY(QFile::link(other, path));
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+            QVERIFY(QFile::link(other, path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            write(path, CategoryTreeFile::largestFile + 1);
+        }
+
+        const QString error = readError(path);
+        if (read) {
+            QCOMPARE(error, QString());
+            QCOMPARE(CategoryTreeFile::read(path).nodes().size(), size_t(2));
+        } else {
+            QVERIFY2(error.startsWith(QStringLiteral("Plik drzewa kategorii ") + path), qPrintable(error));
+        }
     }
 
     void readingAMissingFileNamesIt()

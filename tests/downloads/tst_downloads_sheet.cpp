@@ -1,6 +1,8 @@
-// The downloads browser on a real program folder: tree, file list, clicks, and the missing folder.
+// The downloads browser on a real program folder: tree, file list, clicks, names that are not valid
+// text, and the missing or unreadable folder.
 #include "common/error.h"
 #include "documents/downloads_sheet.h"
+#include "reliability/fault_tools.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 
@@ -11,6 +13,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace werant;
 using namespace werant::documents;
@@ -250,6 +257,78 @@ private slots:
 
         QCOMPARE(shell.opened, QList<QUrl>{QUrl::fromLocalFile(downloads("e-deklaracje/VAT/vat-ue.pdf"))});
         QVERIFY(shell.started.isEmpty());
+    }
+
+    // Names the file system gave as bytes that are not valid text (here, Windows-1250 and stray bytes):
+    // listed, shown with U+FFFD, and opened by their own bytes.
+    void namesThatAreNotValidTextAreListedAndReachable_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("valid UTF-8") << QByteArray("Świadectwa") << QByteArray("umowa ą.doc");
+        QTest::newRow("file name in Windows-1250") << QByteArray("Kadry") << QByteArray("umowa \xB9.doc");
+        QTest::newRow("folder name in Windows-1250") << QByteArray("\x8Cwiadectwa") << QByteArray("umowa.doc");
+        QTest::newRow("stray bytes in both") << QByteArray("\xFF\xFE") << QByteArray("\xC3(.pdf");
+    }
+    void namesThatAreNotValidTextAreListedAndReachable()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, file);
+        // GIVEN a folder and a file in it, made with exactly these bytes
+        make({});
+        const QByteArray folderPath = QFile::encodeName(downloads()) + '/' + folder;
+        const QByteArray filePath = folderPath + '/' + file;
+        QCOMPARE(::mkdir(folderPath.constData(), 0700), 0);
+        const int created = ::open(filePath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(created >= 0);
+        ::close(created);
+        test::ShellRecorder shell;
+
+        // WHEN the tree is shown, the folder clicked and the file double-clicked
+        sheet->AdvToolBarButton14Click();
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QTreeWidgetItem* item = tree()->topLevelItem(0);
+        QCOMPARE(item->text(0), QFile::decodeName(folder));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(item).center());
+        QCOMPARE(files(), QStringList{QFile::decodeName(file)});
+        const QPoint where = fileList()->visualItemRect(fileList()->item(0)).center();
+        QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(fileList()->viewport(), Qt::LeftButton, {}, where);
+
+        // THEN the shell is asked for an address that names the very file
+        QCOMPARE(shell.opened.size(), 1);
+        const QUrl opened = shell.opened[0];
+        QVERIFY(opened.isValid());
+        QCOMPARE(opened.scheme(), QStringLiteral("file"));
+        QCOMPARE(QByteArray::fromPercentEncoding(opened.path(QUrl::FullyEncoded).toLatin1()), filePath);
+    }
+
+    // Root could read any folder: the guard gives up that power for the test's length.
+    void unreadableDownloadsFolderIsNamedNotShownEmpty()
+    {
+        make({"Kadry"}, {"umowa.doc"});
+        test::ReadOnlyFolder powerless(downloads());
+        QVERIFY(QFile::setPermissions(downloads(), {}));
+        if (DIR* listing = ::opendir(QFile::encodeName(downloads()).constData())) {
+            ::closedir(listing);
+            QSKIP("this process can read a folder without read permission");
+        }
+        const QString named = "Nie można odczytać folderu " + QDir::toNativeSeparators(downloads());
+
+        try {
+            sheet->Button5Click();
+            QFAIL("no error for an unreadable downloads folder");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().startsWith(named), qPrintable(error.message()));
+        }
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+        try {
+            sheet->AdvToolBarButton14Click();
+            QFAIL("no error for an unreadable downloads folder");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().startsWith(named), qPrintable(error.message()));
+        }
+        QVERIFY(shown.isEmpty());
     }
 
     void enterOpensTheSelectedFile()

@@ -1,4 +1,5 @@
 // The folder walk behind the downloads tree, on real folders, without a window.
+#include "common/error.h"
 #include "documents/folder_walk.h"
 #include "support/test_main.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -105,6 +108,39 @@ private slots:
         QVERIFY(lines.contains("skrót"));
         QVERIFY(lines.contains("  pętla"));
         QVERIFY(!lines.contains("zerwany"));
+    }
+
+    // A name that is not valid text in the file system's encoding: shown with U+FFFD, kept as its bytes.
+    void namesKeepTheBytesTheFileSystemGave()
+    {
+        const QByteArray base = QFile::encodeName(root->path());
+        QCOMPARE(::mkdir((base + "/\x8Cwiadectwa").constData(), 0700), 0);
+        for (const char* name : {"/\x8Cwiadectwa/pi\xB9tek\xBC.doc", "/\x8Cwiadectwa/pi\xB9tek\xBD.doc"}) {
+            const int created = ::open((base + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(created >= 0);
+            ::close(created);
+        }
+
+        const QList<FolderNode> nodes = walkFolders(root->path());
+        QCOMPARE(nodes.size(), 1);
+        QCOMPARE(nodes[0].nativeName, QByteArray("\x8Cwiadectwa"));
+        QCOMPARE(nodes[0].name, QStringLiteral("\uFFFDwiadectwa"));
+        // Two names that show alike stay two files, each with its own bytes.
+        const QList<FileEntry> files = listFiles(nativeChild(QFile::encodeName(root->path()), nodes[0].nativeName));
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].name, files[1].name);
+        QCOMPARE(files[0].nativeName, QByteArray("pi\xB9tek\xBC.doc"));
+        QCOMPARE(files[1].nativeName, QByteArray("pi\xB9tek\xBD.doc"));
+    }
+
+    void unreadableRootIsAnError()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser can list every folder");
+        make({"Kadry"});
+        QVERIFY(QFile::setPermissions(root->path(), {}));
+        QVERIFY_THROWS_EXCEPTION(werant::Error, walkFolders(root->path()));
+        QVERIFY(QFile::setPermissions(root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void unlistableFolderKeepsItsNodeWithoutChildren()

@@ -91,13 +91,13 @@ class WriteFaultsTest : public QObject {
         return finished.isEmpty() ? window.status()->text() : QStringLiteral("zakończone bez błędu");
     }
 
-    // A signed update list offering one file "werant" of `content` size and hash.
+    // A signed update list "werant.lst" offering one file "werant" of `content` size and hash.
     QByteArray updateList(const QByteArray& content) const
     {
         const QJsonObject file{{"name", "werant"},
                                {"size", double(content.size())},
                                {"sha256", QString::fromLatin1(sha256(content).toHex())}};
-        const QJsonObject list{{"version", "2.0"}, {"files", QJsonArray{file}}};
+        const QJsonObject list{{"list", "werant.lst"}, {"version", "2.0"}, {"files", QJsonArray{file}}};
         return update::signing::sign(QJsonDocument(list).toJson(), keys.secretKey);
     }
 

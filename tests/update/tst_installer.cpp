@@ -1,15 +1,21 @@
-// Installing staged update files: hashes checked before anything moves, replaced files kept, and a
-// failure part-way leaving the program folder exactly as it was.
+// Installing staged update files: hashes checked before anything moves, replaced files kept, a
+// failure part-way leaving the program folder exactly as it was, and nothing outside the program
+// folder touched through planted links.
 #include "common/error.h"
+#include "reliability/fault_tools.h"
+#include "support/http_server.h"
 #include "support/test_main.h"
 #include "update/installer.h"
+#include "update/publisher.h"
 #include "update/signing.h"
+#include "update/web_update.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace werant;
@@ -106,6 +112,7 @@ private slots:
 
         QVERIFY_THROWS_EXCEPTION(Error, installer->install(files, "1.0.0"));
         QCOMPARE(programFiles(), before);
+        QVERIFY(!QFileInfo::exists(installer->stagingFolder()));
     }
 
     void shouldPutEverythingBackWhenAFileCannotBePlaced()
@@ -123,11 +130,233 @@ private slots:
         QVERIFY(QFileInfo(path("werant")).isExecutable());
     }
 
+    void shouldNotWriteIntoItsOwnWorkFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("as written") << ".aktualizacja/kopia-1.0.0/werant";
+        QTest::newRow("in capitals") << ".AKTUALIZACJA/pobrane/0";
+    }
     void shouldNotWriteIntoItsOwnWorkFolder()
     {
-        stage(".aktualizacja/kopia-1.0.0/werant", "podrzucony");
+        QFETCH(QString, target);
+        stage(target, "podrzucony");
         QVERIFY_THROWS_EXCEPTION(Error, installer->install(files, "1.0.0"));
         QCOMPARE(read(path("werant")), QByteArray("stary program"));
+    }
+
+    // A symbolic link planted in the program folder, pointing at a folder elsewhere that holds files
+    // ("cel"), at a file there or at nothing. Whatever the updater then does, nothing outside the program
+    // folder changes.
+    void shouldChangeNothingOutsideThroughAPlantedLink_data()
+    {
+        QTest::addColumn<QString>("link");      // in the program folder
+        QTest::addColumn<QString>("pointsTo");  // in the outside folder
+        QTest::addColumn<QString>("action");    // prepare, remove or install
+        QTest::addColumn<QString>("target");    // of the one staged file, for install
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("work folder, emptied") << ".aktualizacja"
+                                              << "cel"
+                                              << "prepare"
+                                              << "" << true;
+        QTest::newRow("work folder, removed") << ".aktualizacja"
+                                              << "cel"
+                                              << "remove"
+                                              << "" << false;
+        QTest::newRow("staging, emptied") << ".aktualizacja/pobrane"
+                                          << "cel"
+                                          << "prepare"
+                                          << "" << true;
+        QTest::newRow("staging, removed") << ".aktualizacja/pobrane"
+                                          << "cel"
+                                          << "remove"
+                                          << "" << false;
+        QTest::newRow("staging, installed from") << ".aktualizacja/pobrane"
+                                                 << "cel"
+                                                 << "install"
+                                                 << "nowy" << true;
+        QTest::newRow("inside staging, emptied") << ".aktualizacja/pobrane/7"
+                                                 << "cel"
+                                                 << "prepare"
+                                                 << "" << false;
+        QTest::newRow("inside staging, removed") << ".aktualizacja/pobrane/7"
+                                                 << "cel"
+                                                 << "remove"
+                                                 << "" << false;
+        QTest::newRow("target folder") << "dodatki"
+                                       << "cel"
+                                       << "install"
+                                       << "dodatki/kalkulator" << true;
+        QTest::newRow("target folder, file not there yet") << "dodatki"
+                                                           << "cel"
+                                                           << "install"
+                                                           << "dodatki/nowy" << true;
+        QTest::newRow("target folder, deeper") << "dodatki"
+                                               << "cel"
+                                               << "install"
+                                               << "dodatki/sub/x/nowy" << true;
+        QTest::newRow("target folder, dangling") << "dodatki"
+                                                 << "brak"
+                                                 << "install"
+                                                 << "dodatki/nowy" << true;
+        QTest::newRow("backup folder") << ".aktualizacja/kopia-1.0.0"
+                                       << "pusty"
+                                       << "install"
+                                       << "werant" << true;
+        // The new file takes the name by rename: the link goes, the file it pointed to stays as it was.
+        QTest::newRow("target file") << "werant"
+                                     << "cel/a"
+                                     << "install"
+                                     << "werant" << false;
+    }
+    void shouldChangeNothingOutsideThroughAPlantedLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, pointsTo);
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        QFETCH(bool, refused);
+
+        // GIVEN a folder outside the program folder, and a link to it planted where the updater works
+        QTemporaryDir outside;
+        test::writeFile(outside.filePath("cel/a"), "cudzy plik");
+        test::writeFile(outside.filePath("cel/sub/b"), "cudzy plik w podfolderze");
+        QVERIFY(QDir().mkpath(outside.filePath("pusty")));
+        if (target.isEmpty()) {
+            installer->removeStaging();
+        } else {
+            stage(target, "nowa treść");
+            QVERIFY(QDir().mkpath(path(".aktualizacja/kopia-1.0.0")));
+        }
+        QVERIFY(QDir().mkpath(QFileInfo(path(link)).absolutePath()));
+        if (QFileInfo(path(link)).isDir())
+            QVERIFY(QDir(path(link)).removeRecursively());
+        else
+            QFile::remove(path(link));
+        QVERIFY(QFile::link(outside.filePath(pointsTo), path(link)));
+        const auto outsideBefore = test::folderState(outside.path());
+
+        // WHEN the updater prepares its staging, removes it, or installs
+        QString error;
+        try {
+            if (action == "prepare")
+                installer->prepareStaging();
+            else if (action == "remove")
+                installer->removeStaging();
+            else
+                installer->install(files, "1.0.0");
+        } catch (const Error& e) {
+            error = e.message();
+        }
+
+        // THEN what the link points to is as it was, and a refusal says why
+        QCOMPARE(test::folderState(outside.path()), outsideBefore);
+        QVERIFY(action != "install" || !QFileInfo::exists(installer->stagingFolder()));
+        QVERIFY(!QFileInfo::exists(outside.filePath("brak")));
+        QVERIFY2(error.isEmpty() != refused, qPrintable(error));
+        if (refused && action != "install")
+            QVERIFY2(error.contains(QDir::toNativeSeparators(path(link))) && error.contains("dowiązaniem"),
+                     qPrintable(error));
+        if (refused && action == "install")
+            QVERIFY2(error.contains("poza folderem programu") || error.contains("dowiązaniem"), qPrintable(error));
+        if (link == "werant") {
+            QVERIFY(!QFileInfo(path("werant")).isSymLink());
+            QCOMPARE(read(path("werant")), QByteArray("nowa treść"));
+        }
+    }
+
+    // The whole updater against a loopback update server, with a link planted at its work folder or at
+    // its staging folder: whether the user cancels while the list loads or a signed newer list is
+    // downloaded, the folder the link points to keeps everything in it.
+    void shouldNotEmptyTheFolderALinkPointsTo_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("cancelled");
+        for (const char* link : {".aktualizacja", ".aktualizacja/pobrane"}) {
+            QTest::addRow("%s, cancelled while the list loads", link) << link << true;
+            QTest::addRow("%s, signed newer list", link) << link << false;
+        }
+    }
+    void shouldNotEmptyTheFolderALinkPointsTo()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, cancelled);
+        // GIVEN a program folder with a link to a folder elsewhere, and an update server
+        QTemporaryDir program, outside, published, logs;
+        test::writeFile(outside.filePath("dokumenty/umowa.doc"), "cudzy plik");
+        test::writeFile(outside.filePath("0"), "cudzy plik o nazwie pobranego");
+        // What the staging folder is called, reached through a link at the work folder.
+        test::writeFile(outside.filePath("pobrane/faktura.pdf"), "cudza faktura");
+        test::writeFile(program.filePath("werant"), "program 1.0");
+        test::writeFile(published.filePath("werant"), "program 2.0");
+        QVERIFY(QDir().mkpath(QFileInfo(program.filePath(link)).absolutePath()));
+        QVERIFY(QFile::link(outside.path(), program.filePath(link)));
+        const auto before = test::folderState(outside.path());
+        const signing::KeyPair keys = signing::generateKeyPair();
+        test::HttpServer server;
+        test::HttpServer::Response list;
+        list.body = publishList(R"({"version": "2.0", "files": [{"name": "werant"}]})", published.path(),
+                                keys.secretKey, QStringLiteral("selupt.txt"));
+        if (cancelled) {
+            list.behaviour = test::HttpServer::Behaviour::Slow;
+            list.pieceSize = 1;
+            list.pieceDelayMs = 1000;
+        }
+        server.serve("/update/selupt.txt", list);
+        server.serve("/update/werant", QByteArray("program 2.0"));
+        WebUpdate updater(program.path(), QStringLiteral("1.0"), keys.publicKey);
+        updater.settings().url = QUrl(server.url().toString() + "/update/selupt.txt");
+        updater.settings().logFolder = logs.path();
+        QSignalSpy received(&updater, &WebUpdate::listReceived);
+        QSignalSpy failed(&updater, &WebUpdate::downloadFailed);
+
+        // WHEN the user cancels while the list loads, or the newer version is downloaded
+        updater.fetchList();
+        if (cancelled) {
+            QSignalSpy asked(&server, &test::HttpServer::requestReceived);
+            QVERIFY(asked.wait(10000));
+            updater.cancel();
+        } else {
+            QVERIFY(received.wait(10000));
+            updater.download();
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+            // THEN the download is refused, naming the link
+            QVERIFY2(failed[0][0].toString().contains(QDir::toNativeSeparators(program.filePath(link))),
+                     qPrintable(failed[0][0].toString()));
+        }
+
+        // THEN nothing outside changed, and the program is as it was
+        QCOMPARE(test::folderState(outside.path()), before);
+        QCOMPARE(test::folderState(program.path()).value("werant"), QByteArray("program 1.0"));
+    }
+
+    void shouldLeaveNoWorkFolderItDidNotFind_data()
+    {
+        QTest::addColumn<QStringList>("before");  // what the work folder holds before; null: no work folder
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("none before") << QStringList() << false;
+        QTest::newRow("empty before") << QStringList{""} << true;
+        QTest::newRow("backups before") << QStringList{"kopia-0.9/werant"} << true;
+    }
+    void shouldLeaveNoWorkFolderItDidNotFind()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(bool, kept);
+        Installer fresh(dir->path());
+        QVERIFY(QDir(path(".aktualizacja")).removeRecursively());
+        for (const QString& file : before) {
+            if (file.isEmpty())
+                QVERIFY(QDir().mkpath(path(".aktualizacja")));
+            else
+                test::writeFile(path(".aktualizacja/" + file), "stary");
+        }
+        fresh.prepareStaging();
+        QVERIFY(QFileInfo(fresh.stagingFolder()).isDir());
+        fresh.removeStaging();
+        QVERIFY(!QFileInfo::exists(fresh.stagingFolder()));
+        QCOMPARE(QFileInfo::exists(path(".aktualizacja")), kept);
+        for (const QString& file : before)
+            QVERIFY(QFileInfo::exists(path(".aktualizacja/" + file)));
     }
 };
 

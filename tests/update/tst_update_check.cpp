@@ -100,7 +100,7 @@ class UpdateCheckTest : public QObject {
             write(published->filePath(file.key()), file.value());
             server->serve(QStringLiteral("/update/") + file.key(), file.value());
         }
-        server->serve(listPath, publishList(draft, published->path(), keys.secretKey));
+        server->serve(listPath, publishList(draft, published->path(), keys.secretKey, listPath.section('/', -1)));
     }
 
     // Runs the check as the button does and checks the hand-over that ends every run.
@@ -321,8 +321,8 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("outcome");
-        for (const char* fault :
-             {"list not signed", "list signed by another key", "list changed after signing", "list not JSON"})
+        for (const char* fault : {"list not signed", "list signed by another key", "list changed after signing",
+                                  "list not JSON", "list for another edition"})
             QTest::newRow(fault) << fault << int(Outcome::ListRefused);
         for (const char* fault :
              {"file changed on the server", "file dropped mid-way", "file shorter than listed", "second file missing"})
@@ -345,8 +345,11 @@ private slots:
             server->serve(listPath, signing::sign(body, signing::generateKeyPair().secretKey));
         } else if (fault == "list changed after signing") {
             QByteArray list = publishList(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"),
-                                          published->path(), keys.secretKey);
+                                          published->path(), keys.secretKey, listPath.section('/', -1));
             server->serve(listPath, list.replace("\"werant\"", "\"wzory/werant\""));
+        } else if (fault == "list for another edition") {
+            server->serve(listPath, publishList(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"),
+                                                published->path(), keys.secretKey, "wreant.txt"));
         } else if (fault == "list not JSON") {
             server->serve(listPath, signing::sign("version=1.1.0", keys.secretKey));
         } else if (fault == "file changed on the server") {
@@ -369,7 +372,8 @@ private slots:
         QCOMPARE(int(check->WebUpdateWizard1().outcome()), outcome);
         QCOMPARE(messages->messages, QStringList{failedDownload});
         QCOMPARE(installation(), before);
-        QVERIFY(!QFileInfo::exists(inProgram(".aktualizacja/pobrane")));
+        // Not even an empty work folder stays behind.
+        QVERIFY(!QFileInfo::exists(inProgram(".aktualizacja")));
     }
 
     void shouldInstallAnUpdatePublishedWithTheMakersTool()

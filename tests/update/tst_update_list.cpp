@@ -23,6 +23,7 @@ QByteArray json(const char* text)
 
 const QString dateFormat = QStringLiteral("dd/mm/yyyy");
 const QString timeFormat = QStringLiteral("hh:nn");
+const QString listName = QStringLiteral("selupt.txt");
 const QByteArray zeroHash = QByteArray(64, '0');
 
 }  // namespace
@@ -34,14 +35,14 @@ class UpdateListTest : public QObject {
 
     UpdateList parse(const QByteArray& body)
     {
-        return UpdateList::parse(signing::sign(body, keys.secretKey), keys.publicKey, dateFormat, timeFormat);
+        return UpdateList::parse(signing::sign(body, keys.secretKey), keys.publicKey, listName, dateFormat, timeFormat);
     }
 
 private slots:
     void shouldReadEveryFieldOfASignedList()
     {
         const UpdateList list =
-            parse(json("{'version': '1.2.0', 'date': '15/03/2025', 'time': '14:30',"
+            parse(json("{'list': 'selupt.txt', 'version': '1.2.0', 'date': '15/03/2025', 'time': '14:30',"
                        "'whatsNew': 'Nowe wzory umów', 'license': 'Umowa licencyjna',"
                        "'files': [{'name': 'werant', 'target': 'bin/werant', 'size': 12, 'sha256': '") +
                   zeroHash +
@@ -63,7 +64,7 @@ private slots:
     void shouldRefuseListsThatFailAnyCheck_data()
     {
         QTest::addColumn<QByteArray>("text");
-        const QByteArray good = json("{'version': '2.0', 'files': []}");
+        const QByteArray good = json("{'list': 'selupt.txt', 'version': '2.0', 'files': []}");
         const QByteArray signedGood = signing::sign(good, keys.secretKey);
         QTest::newRow("no signature line") << good;
         QTest::newRow("signature by another key") << signing::sign(good, signing::generateKeyPair().secretKey);
@@ -75,15 +76,18 @@ private slots:
         QTest::newRow("signature cut short") << truncated;
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not JSON") << signing::sign("version=2.0", keys.secretKey);
-        QTest::newRow("no version") << signing::sign(json("{'files': []}"), keys.secretKey);
-        QTest::newRow("version not dotted numbers") << signing::sign(json("{'version': '2.0beta'}"), keys.secretKey);
+        QTest::newRow("no version") << signing::sign(json("{'list': 'selupt.txt', 'files': []}"), keys.secretKey);
+        QTest::newRow("version not dotted numbers")
+            << signing::sign(json("{'list': 'selupt.txt', 'version': '2.0beta'}"), keys.secretKey);
         QTest::newRow("date in another form")
-            << signing::sign(json("{'version': '2', 'date': '2025-03-15'}"), keys.secretKey);
-        QTest::newRow("time in another form")
-            << signing::sign(json("{'version': '2', 'date': '15/03/2025', 'time': '2pm'}"), keys.secretKey);
-        QTest::newRow("files not a list") << signing::sign(json("{'version': '2', 'files': {}}"), keys.secretKey);
+            << signing::sign(json("{'list': 'selupt.txt', 'version': '2', 'date': '2025-03-15'}"), keys.secretKey);
+        QTest::newRow("time in another form") << signing::sign(
+            json("{'list': 'selupt.txt', 'version': '2', 'date': '15/03/2025', 'time': '2pm'}"), keys.secretKey);
+        QTest::newRow("files not a list")
+            << signing::sign(json("{'list': 'selupt.txt', 'version': '2', 'files': {}}"), keys.secretKey);
         const auto entry = [this](const QByteArray& fields) {
-            return signing::sign(json("{'version': '2.0', 'files': [{") + fields + "}]}", keys.secretKey);
+            return signing::sign(json("{'list': 'selupt.txt', 'version': '2.0', 'files': [{") + fields + "}]}",
+                                 keys.secretKey);
         };
         const QByteArray hash = json("'sha256': '") + zeroHash + '"';
         QTest::newRow("target climbs out") << entry(json("'name': 'a', 'target': '../a', 'size': 1, ") + hash);
@@ -99,7 +103,18 @@ private slots:
         QTest::newRow("size past any file") << entry(json("'name': 'a', 'size': 1e300, ") + hash);
         QTest::newRow("short hash") << entry(json("'name': 'a', 'size': 1, 'sha256': 'abcd'"));
         QTest::newRow("no hash") << entry(json("'name': 'a', 'size': 1"));
-        QTest::newRow("one target twice") << signing::sign(json("{'version': '2.0', 'files': ["
+        QTest::newRow("target in the work folder")
+            << entry(json("'name': 'a', 'target': '.aktualizacja/kopia-1.0/werant', 'size': 1, ") + hash);
+        QTest::newRow("target in the work folder in capitals")
+            << entry(json("'name': 'a', 'target': '.AKTUALIZACJA/pobrane/0', 'size': 1, ") + hash);
+        QTest::newRow("the work folder itself as target")
+            << entry(json("'name': 'a', 'target': '.Aktualizacja', 'size': 1, ") + hash);
+        QTest::newRow("no list name") << signing::sign(json("{'version': '2.0', 'files': []}"), keys.secretKey);
+        QTest::newRow("another edition's list")
+            << signing::sign(json("{'list': 'wreant.txt', 'version': '2.0', 'files': []}"), keys.secretKey);
+        QTest::newRow("list name in other case")
+            << signing::sign(json("{'list': 'SELUPT.TXT', 'version': '2.0', 'files': []}"), keys.secretKey);
+        QTest::newRow("one target twice") << signing::sign(json("{'list': 'selupt.txt', 'version': '2.0', 'files': ["
                                                                 "{'name': 'a', 'target': 't', 'size': 1, ") +
                                                                hash +
                                                                json("},"
@@ -111,13 +126,32 @@ private slots:
     void shouldRefuseListsThatFailAnyCheck()
     {
         QFETCH(QByteArray, text);
-        QVERIFY_THROWS_EXCEPTION(Error, UpdateList::parse(text, keys.publicKey, dateFormat, timeFormat));
+        QVERIFY_THROWS_EXCEPTION(Error, UpdateList::parse(text, keys.publicKey, listName, dateFormat, timeFormat));
+    }
+
+    void shouldNameBothListsWhenTheListIsForAnotherEdition()
+    {
+        // GIVEN a genuine list, signed with the right key, published for another edition
+        QTemporaryDir folder;
+        const QByteArray published =
+            publishList(json("{'version': '9.0', 'files': []}"), folder.path(), keys.secretKey, "wreant.txt");
+        try {
+            // WHEN this edition reads it as its own list
+            UpdateList::parse(published, keys.publicKey, listName, dateFormat, timeFormat);
+            QFAIL("accepted");
+        } catch (const Error& error) {
+            // THEN it is refused, and the message says for which list it was made
+            QCOMPARE(error.message(),
+                     QStringLiteral("Lista aktualizacji jest przeznaczona dla innego wydania programu: "
+                                    "podpisano ją jako „wreant.txt”, a to wydanie pobiera „selupt.txt”"));
+        }
     }
 
     void shouldRefuseEveryListWhenTheBuildHasNoKey()
     {
-        QVERIFY_THROWS_EXCEPTION(Error, UpdateList::parse(signing::sign(json("{'version': '2'}"), keys.secretKey),
-                                                          QByteArray(), dateFormat, timeFormat));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, UpdateList::parse(signing::sign(json("{'list': 'selupt.txt', 'version': '2'}"), keys.secretKey),
+                                     QByteArray(), listName, dateFormat, timeFormat));
     }
 
     void shouldCompareVersionsPartByPart_data()
@@ -157,9 +191,10 @@ private slots:
         file.write("nowy program");
         file.close();
 
-        const QByteArray published =
-            publishList(json("{'version': '3.1', 'files': [{'name': 'bin/werant'}]}"), folder.path(), keys.secretKey);
-        const UpdateList list = UpdateList::parse(published, keys.publicKey, dateFormat, timeFormat);
+        const QByteArray published = publishList(json("{'version': '3.1', 'files': [{'name': 'bin/werant'}]}"),
+                                                 folder.path(), keys.secretKey, listName);
+        const UpdateList list = UpdateList::parse(published, keys.publicKey, listName, dateFormat, timeFormat);
+        QCOMPARE(list.listName, listName);
         QCOMPARE(list.files.size(), 1);
         QCOMPARE(list.files[0].size, 12);
         QCOMPARE(list.files[0].target, QStringLiteral("bin/werant"));
@@ -170,7 +205,7 @@ private slots:
     {
         QTemporaryDir folder;
         QVERIFY_THROWS_EXCEPTION(Error, publishList(json("{'version': '3', 'files': [{'name': '../secret'}]}"),
-                                                    folder.path(), keys.secretKey));
+                                                    folder.path(), keys.secretKey, listName));
     }
 };
 

@@ -1,7 +1,9 @@
 // The maker's update signer: creates the signing key pair and publishes signed update lists.
 //   update_signer keygen <secret key file>              writes the secret key, prints the public key
 //   update_signer sign <secret key file> <draft> <files folder> <list>
-//                                                       fills in sizes and SHA-256s, signs, writes <list>
+//                                                       fills in sizes and SHA-256s and the list's own file
+//                                                       name (the one it is published under), signs,
+//                                                       writes <list>
 //   update_signer hash <file>...                        prints the SHA-256 and size of each file
 #include "common/error.h"
 #include "update/publisher.h"
@@ -48,7 +50,8 @@ int run(const QStringList& arguments, QTextStream& out)
     }
     if (command == QLatin1String("sign") && arguments.size() == 6) {
         const QByteArray secretKey = QByteArray::fromHex(readFile(arguments[2]).trimmed());
-        writeFile(arguments[5], update::publishList(readFile(arguments[3]), arguments[4], secretKey));
+        writeFile(arguments[5], update::publishList(readFile(arguments[3]), arguments[4], secretKey,
+                                                    QFileInfo(arguments[5]).fileName()));
         return 0;
     }
     if (command == QLatin1String("hash") && arguments.size() >= 3) {

@@ -1,6 +1,7 @@
 #include "tgl.h"
 
 #include "common/edition.h"
+#include "common/guard.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
 #include "documents/declarations_sheet.h"
@@ -295,8 +296,9 @@ void Tgl::FormShow()
         ribbon_->setActivePage(ribbon_->page(choices.ribbonRule->activePage));
     }
 
-    // 3. A waiting declarations database.
-    fdb_->swapPendingDeclarations();
+    // 3. A waiting declarations database. When it cannot take the old one's place, the user is told and
+    // the program goes on with the old one, which is still in place.
+    guard([this] { fdb_->swapPendingDeclarations(); });
     // 4. The splitter of the documents sheet.
     catalogue_->addSplitter();
     // 5. The document database.
