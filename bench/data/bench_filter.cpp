@@ -1,11 +1,11 @@
 // Narrowing `addok` by category and searching names without Polish marks over a large `dokumenty`,
 // beside SQLite's own LIKE scans of the same table. (The first read is bench_first_read's.)
 #include "bench/support/bench_table.h"
+#include "bench/support/sqlite_read.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "tools/demo/demo_folder.h"
 
-#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -13,22 +13,9 @@ using namespace werant;
 
 namespace {
 
-void sqliteReadAll(const QString& path, const char* sql)
+void scan(const QString& path, const char* sql)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            sqlite3_column_text(statement, column);
-            bytes += size_t(sqlite3_column_bytes(statement, column));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    if (bytes == 0)
+    if (bench::sqliteReadAll(path, sql) == 0)
         std::fprintf(stderr, "no rows read\n");
 }
 
@@ -64,10 +51,10 @@ int main(int argc, char** argv)
         });
         connection.close();
 
-        const double likeScan = bench::medianMs(
-            runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
+        const double likeScan =
+            bench::medianMs(runs, [&] { scan(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
         const double nameScan = bench::medianMs(
-            runs, [&] { sqliteReadAll(path, "select * from dokumenty where lower(nazwa) like '%swiadectwo%'"); });
+            runs, [&] { scan(path, "select * from dokumenty where lower(nazwa) like '%swiadectwo%'"); });
         const std::string size = std::to_string(documents) + " documents";
         bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
         bench::printTimes("search without Polish marks, " + size, plainSearch, nameScan, "≤ 1.0");

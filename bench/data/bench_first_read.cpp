@@ -3,11 +3,11 @@
 // process of its own. Each child times its own work, so both pay the first touch of their memory and
 // neither pays for starting the process. Interleaved runs: bench_first_read [runs]
 #include "bench/support/bench_table.h"
+#include "bench/support/sqlite_read.h"
 #include "data/connection.h"
 #include "data/query.h"
 #include "tools/demo/demo_folder.h"
 
-#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,19 +40,7 @@ int readOurs(const QString& path)
 int readBare(const QString& path)
 {
     const auto start = std::chrono::steady_clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "select * from dokumenty", -1, &statement, nullptr);
-    size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            sqlite3_column_text(statement, column);
-            bytes += size_t(sqlite3_column_bytes(statement, column));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    const size_t bytes = bench::sqliteReadAll(path, "select * from dokumenty");
     std::printf("%.3f\n", sinceMs(start));
     return bytes > 0 ? 0 : 1;
 }
