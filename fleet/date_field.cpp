@@ -87,7 +87,8 @@ void DateField::showCalendar()
     const QDate shown = date().isValid() ? date() : QDate::currentDate();
     calendar_->setSelectedDate(shown);
     calendar_->setCurrentPage(shown.year(), shown.month());
-    calendar_->adjustSize();
+    // Room for every day of six weeks and the full names of the week days.
+    calendar_->resize(calendar_->sizeHint().expandedTo(QSize(340, 230)));
     calendar_->move(mapToGlobal(rect().bottomLeft()));
     calendar_->show();
     calendar_->setFocus(Qt::PopupFocusReason);

@@ -80,7 +80,8 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
     static const Command documents{"AdvToolBarButton11", "Dokumenty", "documents", {}, [](Tgl& gl) {
                                        gl.showSheet(CatalogueSheet::sheetNumber);
                                    }};
-    static const Command search{"AdvToolBarButton12", "Szukaj dokumentu", "search", QKeySequence::Find, [](Tgl& gl) {
+    static const Command search{"AdvToolBarButton12", "Szukaj dokumentu", "search", QKeySequence(Qt::CTRL | Qt::Key_F),
+                                [](Tgl& gl) {
                                     gl.catalogue_->AdvToolBarButton12Click();
                                 }};
     static const Command myDocuments{"AdvToolBarButton15", "Moje dokumenty", "downloads", {}, [](Tgl& gl) {
@@ -104,7 +105,7 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
     static const Command other{"AdvToolBarButton5", "", "INNE", {}, [](Tgl& gl) {
                                    gl.declarations_->AdvToolBarButton5Click();
                                }};
-    static const Command help{"AdvToolBarButton13", "Pomoc", "help", QKeySequence::HelpContents, [](Tgl& gl) {
+    static const Command help{"AdvToolBarButton13", "Pomoc", "help", QKeySequence(Qt::Key_F1), [](Tgl& gl) {
                                   gl.declarations_->AdvToolBarButton13Click();
                               }};
     static const Command vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](Tgl& gl) {
@@ -449,9 +450,10 @@ void Tgl::toggleMaximized()
         showNormal();
         setGeometry(placement_.normalOn(available));
     } else {
+        // Covering the screen first maximises the window where no window manager does it.
         placement_.normal = geometry();
-        showMaximized();
         setGeometry(available);
+        showMaximized();
     }
 }
 
