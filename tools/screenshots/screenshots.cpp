@@ -49,7 +49,7 @@ void save(const QString& name, const QRect& area = {})
 {
     QTest::qWait(400);
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect shot = area.isValid() ? area : screen->geometry();
+    const QRect shot = area.isValid() ? area.intersected(screen->geometry()) : screen->geometry();
     const QString file = QDir(output).filePath(name + QStringLiteral(".png"));
     if (!screen->grabWindow(0, shot.x(), shot.y(), shot.width(), shot.height()).save(file))
         qFatal("cannot write %s", qPrintable(file));
