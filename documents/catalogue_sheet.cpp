@@ -69,12 +69,12 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     sizeLabel->setBuddy(switch_);
     switch_->setObjectName(QStringLiteral("AdvSmoothSlider2"));
     switch_->setAccessibleName(QStringLiteral("Wielkość liter"));
-    connect(switch_, &TwoPositionSwitch::clicked, this, guarded([this](bool) { AdvSmoothSlider1Click(); }));
+    connect(switch_, &TwoPositionSwitch::clicked, this, guarded([this] { AdvSmoothSlider1Click(); }));
 
     auto* collapse = new QPushButton(QStringLiteral("Zwiń kategorie"), treePanel_);
     collapse->setObjectName(QStringLiteral("AdvGlowButton7"));
     collapse->setAccessibleName(QStringLiteral("Zwiń kategorie"));
-    connect(collapse, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton2Click(); }));
+    connect(collapse, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     listBox2_->setObjectName(QStringLiteral("ListBox2"));
     listBox2_->setAccessibleName(QStringLiteral("Stan aktualizacji"));

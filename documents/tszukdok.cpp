@@ -34,7 +34,7 @@ Tszukdok::Tszukdok(QWidget* parent)
     button_->setObjectName(QStringLiteral("AdvGlowButton2"));
     button_->setAccessibleName(QStringLiteral("Ok"));
     button_->setDefault(true);
-    connect(button_, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton2Click(); }));
+    connect(button_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);

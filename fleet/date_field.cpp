@@ -54,7 +54,7 @@ DateField::DateField(QWidget* parent) : QLineEdit(parent), calendar_(new QCalend
     open->setObjectName(QStringLiteral("Kalendarz"));
     open->setText(QStringLiteral("Kalendarz"));
     open->setToolTip(QStringLiteral("Kalendarz"));
-    connect(open, &QAction::triggered, this, guarded([this](bool) { showCalendar(); }));
+    connect(open, &QAction::triggered, this, guarded([this] { showCalendar(); }));
 
     calendar_->setWindowFlags(Qt::Popup);
     calendar_->setObjectName(QStringLiteral("Kalendarz"));

@@ -91,8 +91,8 @@ Tdauta::Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent)
     cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
     cancel_->setAccessibleName(QStringLiteral("Anuluj"));
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton25Click(); }));
-    connect(cancel_, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton26Click(); }));
+    connect(ok_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton25Click(); }));
+    connect(cancel_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton26Click(); }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -51,9 +51,9 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     QPushButton* add = makeButton("AdvGlowButton40", QStringLiteral("Dodaj "), this);
     QPushButton* edit = makeButton("AdvGlowButton42", QStringLiteral("Edytuj"), this);
     QPushButton* remove = makeButton("AdvGlowButton41", QStringLiteral("Usuń "), this);
-    connect(add, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton40Click(); }));
-    connect(edit, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton42Click(); }));
-    connect(remove, &QPushButton::clicked, this, guarded([this](bool) { AdvGlowButton41Click(); }));
+    connect(add, &QPushButton::clicked, this, guarded([this] { AdvGlowButton40Click(); }));
+    connect(edit, &QPushButton::clicked, this, guarded([this] { AdvGlowButton42Click(); }));
+    connect(remove, &QPushButton::clicked, this, guarded([this] { AdvGlowButton41Click(); }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);

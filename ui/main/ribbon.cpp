@@ -129,7 +129,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     titleLayout->addWidget(maximize_);
     titleLayout->addWidget(close);
     layout->addWidget(titleBar_);
-    connect(minimize, &QToolButton::clicked, this, guarded([this](bool) { window()->showMinimized(); }));
+    connect(minimize, &QToolButton::clicked, this, guarded([this] { window()->showMinimized(); }));
     connect(maximize_, &QToolButton::clicked, this, &Ribbon::maximizeClicked);
     connect(close, &QToolButton::clicked, this, &Ribbon::closeClicked);
 

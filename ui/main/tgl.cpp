@@ -251,7 +251,7 @@ Tgl::Tgl(QString programFolder, QString buildTitle, QWidget* parent)
     setWindowTitle(ribbon_->title());
     connect(ribbon_, &Ribbon::closeClicked, this, &Tgl::closeButtonClick);
     connect(ribbon_, &Ribbon::maximizeClicked, this, guarded([this] { toggleMaximized(); }));
-    connect(qApp, &QCoreApplication::aboutToQuit, this, guarded([this](auto&&...) { rememberPlacement(); }));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, guarded([this] { rememberPlacement(); }));
 
     // Applied while the window is created: asks for the default dial-up connection when offline.
     WebConnect1_ = new platform::Connectivity(this);
@@ -282,8 +282,7 @@ void Tgl::buildRibbon()
                                                       : QIcon(QStringLiteral(":/ribbon/%1.svg").arg(icon)));
                     shared->setToolTip(caption.isEmpty() ? icon : caption);
                     shared->setShortcut(command->shortcut);
-                    connect(shared, &QAction::triggered, this,
-                            guarded([this, command](bool) { command->handler(*this); }));
+                    connect(shared, &QAction::triggered, this, guarded([this, command] { command->handler(*this); }));
                     actions_.emplace_back(command, shared);
                 }
                 group->addButton(QString::fromLatin1(command->name), shared);
