@@ -3,6 +3,7 @@
 #include "common/edition.h"
 #include "common/error.h"
 #include "links/browser_sheet.h"
+#include "localization.h"
 #include "log_file.h"
 #include "platform/message_box.h"
 #include "program.h"
@@ -11,7 +12,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QScreen>
 
 #include <memory>
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     werant::CommandLine::answerInformationRequests(argc, argv);
     werant::links::BrowserSheet::prepareApplication();
     werant::Application application(argc, argv);
-    application.setApplicationDisplayName(werant::edition::buildTitle());
+    werant::usePolish(application);
     const werant::CommandLine commandLine = werant::CommandLine::read(application);
     werant::log::install(werant::log::defaultPath());
     try {
@@ -53,9 +53,6 @@ int main(int argc, char** argv)
         QDir::setCurrent(folder.path);
 
     werant::Program program(folder.path, werant::edition::buildTitle(), folder.layout);
-    // Without a window manager a frameless window is not maximised for us: cover the screen first.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        program.gl.setGeometry(screen->availableGeometry());
-    program.gl.showMaximized();
+    program.gl.showAtStart();
     return werant::Application::exec();
 }

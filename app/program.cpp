@@ -2,6 +2,15 @@
 
 #include "update/update_check.h"
 
+#include <QApplication>
+#include <QIcon>
+
+// Registered on demand: the icon lives in a static library.
+static void registerApplicationIcon()
+{
+    Q_INIT_RESOURCE(app_icons);
+}
+
 namespace werant {
 
 Program::Program(const QString& programFolder, const QString& buildTitle, ProgramFolder::Layout layout)
@@ -19,6 +28,8 @@ Program::Program(const QString& programFolder, const QString& buildTitle, Progra
       urlopy1(&gl),
       zatrud(&gl)
 {
+    registerApplicationIcon();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/werant.svg")));
     // The personnel windows are reached from no ribbon page of any edition; they only hold their places.
     const std::pair<QDialog*, const char*> personnel[] = {
         {&dprac, "dprac"}, {&dkontr, "dkontr"},   {&akta, "akta"},    {&spozn, "spozn"},

@@ -457,18 +457,32 @@ void Query::insert()
 {
     requireOpen();
     fetchAll();
+    insertAt(loadedCount());
+}
+
+void Query::insertAt(int row)
+{
+    requireOpen();
+    fetchAll();
     post();
+    row = std::clamp(row, 0, loadedCount());
+    // The new row goes before the row shown at `row` in the table's order too, so a new filter keeps it there.
+    const int at = row < loadedCount() ? visible_[row] : int(rows_.size());
     beginReset();
-    Row row;
-    row.state = RowState::Inserted;
-    row.change = std::make_unique<Change>(Change{QVariantList(columns_.size()), {}});
-    rows_.push_back(std::move(row));
-    editRow_ = int(rows_.size()) - 1;
-    visible_.push_back(editRow_);
+    Row added;
+    added.state = RowState::Inserted;
+    added.change = std::make_unique<Change>(Change{QVariantList(columns_.size()), {}});
+    rows_.insert(rows_.begin() + at, std::move(added));
+    for (int& index : visible_) {
+        if (index >= at)
+            ++index;
+    }
+    visible_.insert(visible_.begin() + row, at);
+    editRow_ = at;
     editValues_ = QVariantList(columns_.size());
     editTouched_.assign(size_t(columns_.size()), false);
     state_ = State::Inserting;
-    endReset(loadedCount() - 1);
+    endReset(row);
 }
 
 void Query::edit()
@@ -543,6 +557,10 @@ void Query::cancel()
         beginReset();
         rows_.erase(rows_.begin() + editRow_);
         visible_.erase(std::find(visible_.begin(), visible_.end(), editRow_));
+        for (int& index : visible_) {
+            if (index > editRow_)
+                --index;
+        }
         state_ = State::Browse;
         editRow_ = -1;
         endReset(std::min(current_, loadedCount() - 1));

@@ -72,7 +72,11 @@ public:
     void setField(const QString& column, const QVariant& value);
 
     State state() const { return state_; }
+    // Starts a new row after the last one.
     void insert();
+    // Starts a new row shown at visible position `row` (from 0 to the row count); the rows from there
+    // move down. Saving writes it like any new row, and the list keeps it where it stands.
+    void insertAt(int row);
     void edit();
     void post();
     void cancel();

@@ -3,11 +3,13 @@
 #include "catalogue_filter.h"
 #include "category_tree_file.h"
 #include "common/error.h"
+#include "common/guard.h"
 #include "data/fdb.h"
 #include "platform/message_box.h"
 #include "retriever.h"
 #include "tszukdok.h"
 #include "two_position_switch.h"
+#include "widgets/busy_pointer.h"
 #include "widgets/db_grid.h"
 #include "widgets/tree_items.h"
 
@@ -61,18 +63,18 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     tree_->viewport()->installEventFilter(this);
 
     grid_->setAccessibleName(QStringLiteral("Dokumenty"));
-    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, &CatalogueSheet::DBGrid2DblClick);
+    connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, guarded([this] { DBGrid2DblClick(); }));
 
     auto* sizeLabel = new QLabel(QStringLiteral("Wielkość liter"), treePanel_);
     sizeLabel->setBuddy(switch_);
     switch_->setObjectName(QStringLiteral("AdvSmoothSlider2"));
     switch_->setAccessibleName(QStringLiteral("Wielkość liter"));
-    connect(switch_, &TwoPositionSwitch::clicked, this, &CatalogueSheet::AdvSmoothSlider1Click);
+    connect(switch_, &TwoPositionSwitch::clicked, this, guarded([this] { AdvSmoothSlider1Click(); }));
 
     auto* collapse = new QPushButton(QStringLiteral("Zwiń kategorie"), treePanel_);
     collapse->setObjectName(QStringLiteral("AdvGlowButton7"));
     collapse->setAccessibleName(QStringLiteral("Zwiń kategorie"));
-    connect(collapse, &QPushButton::clicked, this, &CatalogueSheet::AdvGlowButton2Click);
+    connect(collapse, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     listBox2_->setObjectName(QStringLiteral("ListBox2"));
     listBox2_->setAccessibleName(QStringLiteral("Stan aktualizacji"));
@@ -145,6 +147,7 @@ void CatalogueSheet::TreeView2Click()
     const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
     if (selected.isEmpty())
         return;
+    const widgets::BusyPointer busy;
     filterContaining(fdb_.addok, QStringLiteral("patch"), selected.front()->text(0));
 }
 
@@ -152,9 +155,12 @@ void CatalogueSheet::AdvToolBarButton12Click()
 {
     szukdok_.Edit1()->clear();
     szukdok_.exec();
-    filterForgiving(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
+    {
+        const widgets::BusyPointer busy;
+        filterForgiving(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
+    }
     if (showSheet_)
-        showSheet_(0);
+        showSheet_(sheetNumber);
     if (fdb_.addok.recordCount() == 0)
         platform::MessageBox::inform(this, QStringLiteral("nie znalazłem żadnego dokumentu"));
 }
@@ -179,7 +185,7 @@ bool CatalogueSheet::eventFilter(QObject* watched, QEvent* event)
     // Only a click counts: moving the selection with the keyboard leaves the filter alone.
     if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        TreeView2Click();
+        guard([this] { TreeView2Click(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -28,6 +28,8 @@ class TwoPositionSwitch;
 class CatalogueSheet : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int sheetNumber = 0;
+
     CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& retriever, std::function<void(int)> showSheet,
                    QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "tszukdok.h"
 
+#include "common/guard.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +34,7 @@ Tszukdok::Tszukdok(QWidget* parent)
     button_->setObjectName(QStringLiteral("AdvGlowButton2"));
     button_->setAccessibleName(QStringLiteral("Ok"));
     button_->setDefault(true);
-    connect(button_, &QPushButton::clicked, this, &Tszukdok::AdvGlowButton2Click);
+    connect(button_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
@@ -43,6 +45,12 @@ Tszukdok::Tszukdok(QWidget* parent)
 void Tszukdok::AdvGlowButton2Click()
 {
     accept();
+}
+
+void Tszukdok::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    edit1_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace werant::documents

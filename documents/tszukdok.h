@@ -19,6 +19,10 @@ public:
     // "Ok": closes the window.
     void AdvGlowButton2Click();
 
+protected:
+    // The phrase field has the focus at every opening, so typing goes straight into it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* edit1_;
     QPushButton* button_;

@@ -1,10 +1,11 @@
 #include "tdauta.h"
 
 #include "common/error.h"
+#include "common/guard.h"
 #include "data/fdb.h"
+#include "fleet/date_field.h"
+#include "widgets/busy_pointer.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,9 +20,6 @@
 namespace werant::fleet {
 
 namespace {
-
-// The earliest day of the date field stands for "no date", shown blank.
-const QDate noDate(1752, 9, 14);
 
 QFormLayout* groupLayout(QWidget* page, const QString& group, QHash<QString, QFormLayout*>& groups)
 {
@@ -93,8 +91,8 @@ Tdauta::Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent)
     cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
     cancel_->setAccessibleName(QStringLiteral("Anuluj"));
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, &Tdauta::AdvGlowButton25Click);
-    connect(cancel_, &QPushButton::clicked, this, &Tdauta::AdvGlowButton26Click);
+    connect(ok_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton25Click(); }));
+    connect(cancel_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton26Click(); }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -113,13 +111,7 @@ QWidget* Tdauta::makeEditor(Binding& binding)
         editor = binding.line = new QLineEdit(this);
         break;
     case VehicleField::Kind::Date:
-        binding.date = new QDateEdit(this);
-        binding.date->setCalendarPopup(true);
-        binding.date->setMinimumDate(noDate);
-        binding.date->setSpecialValueText(QStringLiteral(" "));
-        binding.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        binding.date->calendarWidget()->installEventFilter(this);
-        editor = binding.date;
+        editor = binding.date = new DateField(this);
         break;
     case VehicleField::Kind::Memo:
         editor = binding.memo = new QPlainTextEdit(this);
@@ -147,8 +139,10 @@ QString Tdauta::currentText(const Binding& binding) const
         return binding.line->text();
     if (binding.memo != nullptr)
         return binding.memo->toPlainText();
-    const QDate date = binding.date->date();
-    return dateValue(date == noDate ? QDate() : date).toString();
+    // Text that names no day is kept as typed, so it never passes for the day stored before.
+    const QString text = binding.date->text().trimmed();
+    const QDate date = typedDate(text);
+    return date.isValid() ? dateValue(date).toString() : text;
 }
 
 void Tdauta::loadFields()
@@ -165,10 +159,22 @@ void Tdauta::loadFields()
         } else if (binding.memo != nullptr) {
             binding.memo->setPlainText(displayText(value));
         } else {
-            const QDate date = storedDate(value);
-            binding.date->setDate(date.isValid() ? date : noDate);
+            binding.date->setText(shownDate(value));
         }
         binding.loaded = currentText(binding);
+    }
+}
+
+void Tdauta::checkDates()
+{
+    for (const Binding& binding : bindings_) {
+        if (binding.date == nullptr || binding.date->holdsDate() || currentText(binding) == binding.loaded)
+            continue;
+        pages_->setCurrentWidget(pages_->findChild<QWidget*>(binding.field->page));
+        binding.date->setFocus(Qt::OtherFocusReason);
+        throw Error(QStringLiteral("%1: „%2” nie jest datą; wpisz ją jako dzień.miesiąc.rok, np. 15.02.2024, "
+                                   "albo zostaw pole puste")
+                        .arg(binding.field->label, binding.date->text()));
     }
 }
 
@@ -195,11 +201,15 @@ void Tdauta::AdvGlowButton25Click()
 {
     data::Query& query = fdb_.adauta;
     // After a refused save the row's changes were posted and are held: take the row up again.
+    checkDates();
     if (query.state() == data::Query::State::Browse)
         query.edit();
     writeFields();
     refused_ = true;
-    query.save();
+    {
+        const widgets::BusyPointer busy;
+        query.save();
+    }
     refused_ = false;
     dodajid_();
     QDialog::accept();
@@ -231,21 +241,20 @@ void Tdauta::showEvent(QShowEvent* event)
         frame.moveCenter(shown->availableGeometry().center());
         move(frame.topLeft());
     }
+    if (QWidget* field = firstField())
+        field->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool Tdauta::eventFilter(QObject* watched, QEvent* event)
+QWidget* Tdauta::firstField() const
 {
-    // A blank date would open the calendar in the year that stands for "no date": open it on today.
-    if (event->type() == QEvent::Show) {
-        for (const Binding& binding : bindings_) {
-            if (binding.date != nullptr && watched == binding.date->calendarWidget() &&
-                binding.date->date() == noDate) {
-                const QDate today = QDate::currentDate();
-                binding.date->calendarWidget()->setCurrentPage(today.year(), today.month());
-            }
-        }
+    for (const Binding& binding : bindings_) {
+        QWidget* editor = binding.line != nullptr   ? static_cast<QWidget*>(binding.line)
+                          : binding.date != nullptr ? static_cast<QWidget*>(binding.date)
+                                                    : static_cast<QWidget*>(binding.memo);
+        if (pages_->currentWidget()->isAncestorOf(editor))
+            return editor;
     }
-    return QDialog::eventFilter(watched, event);
+    return nullptr;
 }
 
 }  // namespace werant::fleet

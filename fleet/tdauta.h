@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,6 +18,8 @@ class Tfdb;
 }
 
 namespace werant::fleet {
+
+class DateField;
 
 class Tdauta : public QDialog {
     Q_OBJECT
@@ -40,21 +41,25 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Binding {
         const VehicleField* field;
         QLineEdit* line = nullptr;
-        QDateEdit* date = nullptr;
+        DateField* date = nullptr;
         QPlainTextEdit* memo = nullptr;
         QString loaded;  // the text shown when the window opened, to write back only what was changed
     };
 
     QWidget* makeEditor(Binding& binding);
+    // What a field writes back, as text: a date field's day as yyyy-MM-dd.
     QString currentText(const Binding& binding) const;
     void loadFields();
+    // Throws, with the field in focus, for a changed date field that holds no whole day.
+    void checkDates();
     void writeFields();
+    // The first field of the page shown, where typing starts.
+    QWidget* firstField() const;
 
     data::Tfdb& fdb_;
     std::function<void()> dodajid_;

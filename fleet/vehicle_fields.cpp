@@ -93,4 +93,24 @@ QVariant dateValue(const QDate& date)
     return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
 }
 
+QString shownDate(const QVariant& value)
+{
+    const QDate date = storedDate(value);
+    if (date.isValid())
+        return date.toString(QLatin1String(shownDateFormat));
+    return displayText(value);
+}
+
+QDate typedDate(const QString& text)
+{
+    static const QRegularExpression dotted(QStringLiteral(R"(^\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\s*$)"));
+    static const QRegularExpression digits(QStringLiteral(R"(^\s*(\d{2})(\d{2})(\d{4})\s*$)"));
+    QRegularExpressionMatch match = dotted.match(text);
+    if (!match.hasMatch())
+        match = digits.match(text);
+    if (!match.hasMatch())
+        return {};
+    return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+}
+
 }  // namespace werant::fleet

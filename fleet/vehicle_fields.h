@@ -40,4 +40,13 @@ QDate storedDate(const QVariant& value);
 // What a chosen day writes back; an invalid date is no value.
 QVariant dateValue(const QDate& date);
 
+// The form in which a date field shows and takes a day.
+inline constexpr char shownDateFormat[] = "dd.MM.yyyy";
+// How a stored registration date shows: a day as dd.MM.yyyy, no value as nothing, and any other text
+// as it stands, so the field never pretends to hold what the file does not.
+QString shownDate(const QVariant& value);
+// The day that typed text names in the form dd.MM.yyyy, also typed without leading zeros ("5.2.2024") or
+// without dots ("05022024"); invalid for anything else, empty text included.
+QDate typedDate(const QString& text);
+
 }  // namespace werant::fleet

@@ -1,8 +1,10 @@
 #include "vehicle_sheet.h"
 
+#include "common/guard.h"
 #include "data/fdb.h"
 #include "fleet/tdauta.h"
 #include "platform/message_box.h"
+#include "widgets/busy_pointer.h"
 #include "widgets/db_grid.h"
 
 #include <QHBoxLayout>
@@ -49,9 +51,9 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     QPushButton* add = makeButton("AdvGlowButton40", QStringLiteral("Dodaj "), this);
     QPushButton* edit = makeButton("AdvGlowButton42", QStringLiteral("Edytuj"), this);
     QPushButton* remove = makeButton("AdvGlowButton41", QStringLiteral("Usuń "), this);
-    connect(add, &QPushButton::clicked, this, &VehicleSheet::AdvGlowButton40Click);
-    connect(edit, &QPushButton::clicked, this, &VehicleSheet::AdvGlowButton42Click);
-    connect(remove, &QPushButton::clicked, this, &VehicleSheet::AdvGlowButton41Click);
+    connect(add, &QPushButton::clicked, this, guarded([this] { AdvGlowButton40Click(); }));
+    connect(edit, &QPushButton::clicked, this, guarded([this] { AdvGlowButton42Click(); }));
+    connect(remove, &QPushButton::clicked, this, guarded([this] { AdvGlowButton41Click(); }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
@@ -73,7 +75,8 @@ void VehicleSheet::AdvGlowButton40Click()
     data::Query& query = fdb_.adauta;
     const qint32 id = fdb_.newVehicleIdentifier();
     dauta_.checkColumns();
-    query.insert();
+    // The new row stands at the selected vehicle, which moves down; in an empty list it is the only one.
+    query.insertAt(query.currentRow() >= 0 ? query.currentRow() : query.recordCount());
     try {
         query.setField(QStringLiteral("id"), id);
         dauta_.showRecord();
@@ -109,6 +112,7 @@ void VehicleSheet::AdvGlowButton41Click()
     data::Query& query = fdb_.adauta;
     query.remove();
     try {
+        const widgets::BusyPointer busy;
         query.save();
     } catch (...) {
         // The refused deletion would stay held and fail every later save; the list shows the file again.

@@ -20,6 +20,8 @@ class Tdauta;
 class VehicleSheet : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int sheetNumber = 7;
+
     VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(VehicleSheet)
 

@@ -254,6 +254,59 @@ private slots:
         QCOMPARE(shown, QList<int>{0});
     }
 
+    // Typing goes where the keyboard focus is: the phrase field, at the first opening and every later one,
+    // wherever the focus was when the window last closed.
+    void searchFieldHasTheFocusAtEveryOpening()
+    {
+        test::MessageRecorder messages;
+        QWidget* focusedFirst = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(szukdok.get()));
+            focusedFirst = QApplication::focusWidget();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("umowa"));
+            // The window closes with the focus on "Ok".
+            szukdok->AdvGlowButton2()->setFocus();
+            QTest::keyClick(szukdok->AdvGlowButton2(), Qt::Key_Space);
+        });
+        sheet->AdvToolBarButton12Click();
+        QCOMPARE(focusedFirst, szukdok->Edit1());
+        QCOMPARE(listed(), QStringList{"umowa.doc"});
+
+        QWidget* focusedLater = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(szukdok.get()));
+            focusedLater = QApplication::focusWidget();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("plan"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        sheet->AdvToolBarButton12Click();
+        QCOMPARE(focusedLater, szukdok->Edit1());
+        QCOMPARE(listed(), (QStringList{"plan_2015.xls", "plan-2015.xls"}));
+        QVERIFY(messages.messages.isEmpty());
+    }
+
+    void filteringShowsTheBusyPointerAndAlwaysRestoresIt()
+    {
+        QList<int> pointerWhileFiltering;
+        connect(&fdb->addok, &data::Query::reset, this, [&] {
+            const QCursor* pointer = QGuiApplication::overrideCursor();
+            pointerWhileFiltering.append(pointer ? pointer->shape() : -1);
+        });
+        clickNode(node(QStringLiteral("Umowy")));
+        QCOMPARE(pointerWhileFiltering, QList<int>{Qt::WaitCursor});
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+        // A table without the folder column: the filter fails, and the pointer is the user's again.
+        fdb->addok.setFiltered(false);
+        fdb->addok.close();
+        fdb->adConnection1.close();
+        test::execSql(file("trovix.db"), {QStringLiteral("alter table dokumenty drop column patch")});
+        fdb->connectDocuments(QStringLiteral("trovix.db"));
+        fdb->addok.open();
+        QVERIFY_THROWS_EXCEPTION(Error, sheet->TreeView2Click());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
     void searchWindowLooks()
     {
         QCOMPARE(szukdok->windowTitle(), QStringLiteral("Szukaj"));

@@ -49,6 +49,45 @@ private slots:
         QCOMPARE(storedDate(stored), date);
     }
 
+    void typedDateTakesThePolishForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dd.MM.yyyy") << "15.02.2024" << QDate(2024, 2, 15);
+        QTest::newRow("no leading zeros") << "5.2.2024" << QDate(2024, 2, 5);
+        QTest::newRow("no dots") << "15022024" << QDate(2024, 2, 15);
+        QTest::newRow("blanks around") << " 15.02.2024 " << QDate(2024, 2, 15);
+        QTest::newRow("leap day") << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "29.02.2023" << QDate();
+        QTest::newRow("month 13") << "01.13.2024" << QDate();
+        QTest::newRow("two-digit year") << "15.02.24" << QDate();
+        QTest::newRow("iso form is not typed") << "2024-02-15" << QDate();
+        QTest::newRow("digits run together wrongly") << "20240215" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void typedDateTakesThePolishForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(typedDate(typed), date);
+    }
+
+    void storedDateShowsInThePolishForm_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("iso text") << QVariant("2014-03-07") << "07.03.2014";
+        QTest::newRow("with time") << QVariant("2014-03-07 10:00:00") << "07.03.2014";
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("not a date stays as it stands") << QVariant("wczoraj") << "wczoraj";
+    }
+    void storedDateShowsInThePolishForm()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(shownDate(stored), shown);
+    }
+
     void dateAndTextRoundTrip()
     {
         QCOMPARE(dateValue(QDate(2014, 3, 7)), QVariant("2014-03-07"));

@@ -2,6 +2,7 @@
 // is read back from the files once the program's connections let go of them.
 #include "common/error.h"
 #include "data/fdb.h"
+#include "fleet/date_field.h"
 #include "fleet/tdauta.h"
 #include "fleet/vehicle_sheet.h"
 #include "support/recorders.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -110,6 +110,8 @@ class VehicleSheetTest : public QObject {
             if (!dauta || !dauta->isVisible())
                 return;
             shown = true;
+            // Typing reaches a window only once the system made it the active one.
+            QVERIFY(QTest::qWaitForWindowActive(dauta.get()));
             action(*dauta);
             if (dauta->isVisible())
                 dauta->reject();
@@ -200,7 +202,7 @@ private slots:
             QTest::keyClicks(line(window, "NRREJ"), "WE 12345");
             line(window, "MARKA")->setText("Żuk");
             line(window, "ROKPR")->setText("1979");
-            child<QDateEdit>(window, "DATAREJ")->setDate(QDate(2014, 3, 7));
+            QTest::keyClicks(child<DateField>(window, "DATAREJ"), "07.03.2014");
             child<QPlainTextEdit>(window, "UWAGI")->setPlainText("skrzynia\nplandeka");
             click(window, "AdvGlowButton25");
         });
@@ -214,7 +216,8 @@ private slots:
         });
         click(*sheet, "AdvGlowButton40");
         QVERIFY(shown);
-        QCOMPARE(listed(2), (QStringList{"WX 1001", "WE 12345", "WE 777"}));
+        // Each new vehicle stands where the selection was; the file keeps them in the order they were added.
+        QCOMPARE(listed(2), (QStringList{"WE 777", "WE 12345", "WX 1001"}));
         QCOMPARE(advanced, 2);
         releaseFiles();
         QCOMPARE(vehicles("id, NRREJ, Marka, ROKPR, DATAREJ, UWAGI, KOLOR"),
@@ -274,7 +277,7 @@ private slots:
             QCOMPARE(line(window, "ROKPR")->text(), QString("1985"));
             QCOMPARE(line(window, "KOLOR")->text(), QString("zielony"));
             QCOMPARE(line(window, "NRKARTY")->text(), QString());
-            QCOMPARE(child<QDateEdit>(window, "DATAREJ")->date(), QDate(2001, 5, 4));
+            QCOMPARE(child<DateField>(window, "DATAREJ")->text(), QString("04.05.2001"));
             click(window, "AdvGlowButton25");
         });
         click(*sheet, "AdvGlowButton42");
@@ -432,7 +435,7 @@ private slots:
         QTest::addColumn<QStringList>("listedAfter");
         QTest::addColumn<QStringList>("inFile");
         QTest::addColumn<QStringList>("counterAfter");
-        QTest::newRow("add, corrected") << "AdvGlowButton40" << true << QStringList{"1985", "1999"}
+        QTest::newRow("add, corrected") << "AdvGlowButton40" << true << QStringList{"1999", "1985"}
                                         << QStringList{"7|WX 1001|1985", "1|WX 1001|1999"} << QStringList{"2"};
         QTest::newRow("add, cancelled") << "AdvGlowButton40" << false << QStringList{"1985"}
                                         << QStringList{"7|WX 1001|1985"} << QStringList{"1"};
@@ -512,28 +515,169 @@ private slots:
         QCOMPARE(vehicles(), QStringList{"8|WX 2002|1990"});
     }
 
-    void blankRegistrationDateShowsBlankAndCalendarOpensOnToday()
+    void addPlacesTheNewVehicleAtTheSelectedRow_data()
     {
-        makeFolder({secondVehicle});
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("listedAfter");
+        QTest::addColumn<QStringList>("inFile");
+        const QStringList both{"7|WX 1001|1985", "8|WX 2002|1990"};
+        QTest::newRow("ok") << true << QStringList{"WX 1001", "WE 5", "WX 2002"}
+                            << QStringList{"7|WX 1001|1985", "8|WX 2002|1990", "1|WE 5|<null>"};
+        QTest::newRow("anuluj") << false << QStringList{"WX 1001", "WX 2002"} << both;
+    }
+    void addPlacesTheNewVehicleAtTheSelectedRow()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, listedAfter);
+        QFETCH(QStringList, inFile);
+        makeFolder({firstVehicle, secondVehicle});
+        startUp();
+        sheet->DBGrid6()->selectRow(1);
+        QStringList listedWhileShown;
+        int selectedWhileShown = -1;
+        whenShown([&](Tdauta& window) {
+            listedWhileShown = listed(2);
+            selectedWhileShown = sheet->DBGrid6()->currentIndex().row();
+            QTest::keyClicks(line(window, "NRREJ"), "WE 5");
+            click(window, confirmed ? "AdvGlowButton25" : "AdvGlowButton26");
+        });
+        click(*sheet, "AdvGlowButton40");
+        QVERIFY(shown);
+        QCOMPARE(listedWhileShown, (QStringList{"WX 1001", "", "WX 2002"}));
+        QCOMPARE(selectedWhileShown, 1);
+        QCOMPARE(listed(2), listedAfter);
+        QCOMPARE(listed(2).at(sheet->DBGrid6()->currentIndex().row()),
+                 confirmed ? QString("WE 5") : QString("WX 2002"));
+        releaseFiles();
+        QCOMPARE(vehicles(), inFile);
+    }
+
+    // The registration date is typed and shown as dd.MM.yyyy and stored as yyyy-MM-dd; what the field
+    // shows is what reaches the file, an empty field included.
+    void registrationDateIsStoredAsShown_data()
+    {
+        QTest::addColumn<QString>("vehicle");
+        QTest::addColumn<QString>("keys");  // typed after the field's text is selected; empty: left alone
+        QTest::addColumn<bool>("clear");    // the field emptied with the keyboard first
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed into an empty field") << secondVehicle << "15.02.2024" << false << ""
+                                                   << "15.02.2024"
+                                                   << "8|2024-02-15|<null>";
+        QTest::newRow("typed without dots") << secondVehicle << "15022024" << false << ""
+                                            << "15.02.2024"
+                                            << "8|2024-02-15|<null>";
+        QTest::newRow("typed without leading zeros") << secondVehicle << "5.2.2024" << false << ""
+                                                     << "05.02.2024"
+                                                     << "8|2024-02-05|<null>";
+        QTest::newRow("typed over a date") << firstVehicle << "31.12.1999" << true << ""
+                                           << "31.12.1999"
+                                           << "7|1999-12-31|zielony";
+        QTest::newRow("cleared") << firstVehicle << "" << true << ""
+                                 << ""
+                                 << "7|<null>|zielony";
+        QTest::newRow("another field edited") << firstVehicle << "" << false << "czerwony"
+                                              << "04.05.2001"
+                                              << "7|2001-05-04|czerwony";
+    }
+    void registrationDateIsStoredAsShown()
+    {
+        QFETCH(QString, vehicle);
+        QFETCH(QString, keys);
+        QFETCH(bool, clear);
+        QFETCH(QString, colour);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, stored);
+        makeFolder({vehicle});
         startUp();
         QString shownText;
-        int shownYear = 0;
-        bool calendarUp = false;
         whenShown([&](Tdauta& window) {
-            auto* date = child<QDateEdit>(window, "DATAREJ");
+            auto* date = child<DateField>(window, "DATAREJ");
+            date->setFocus();
+            if (clear) {
+                QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(date, Qt::Key_Delete);
+            }
+            QTest::keyClicks(date, keys);
+            if (!colour.isEmpty()) {
+                QLineEdit* kolor = line(window, "KOLOR");
+                kolor->setFocus();
+                QTest::keyClick(kolor, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(kolor, colour);
+            }
+            // Leaving the field puts the day in its shown form.
+            QTest::keyClick(date, Qt::Key_Tab);
             shownText = date->text();
-            // The popup's arrow sits at the right end of the field.
-            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
-            calendarUp = date->calendarWidget()->isVisible();
-            shownYear = date->calendarWidget()->yearShown();
-            date->calendarWidget()->window()->hide();
-            click(window, "AdvGlowButton26");
+            click(window, "AdvGlowButton25");
         });
         click(*sheet, "AdvGlowButton42");
         QVERIFY(shown);
-        QCOMPARE(shownText.trimmed(), QString());
-        QVERIFY(calendarUp);
-        QCOMPARE(shownYear, QDate::currentDate().year());
+        QCOMPARE(shownText, shownAfter);
+        releaseFiles();
+        QCOMPARE(vehicles("id, DATAREJ, KOLOR"), QStringList{stored});
+    }
+
+    void halfTypedDateIsRefusedAndNothingIsWritten()
+    {
+        makeFolder({firstVehicle});
+        startUp();
+        QString refusal;
+        bool stayedOpen = false;
+        whenShown([&](Tdauta& window) {
+            auto* date = child<DateField>(window, "DATAREJ");
+            date->setFocus();
+            QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(date, "15.02.20x");
+            QCOMPARE(date->text(), QString("15.02.20"));  // only digits and dots are taken
+            window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+            try {
+                window.AdvGlowButton25Click();
+            } catch (const Error& error) {
+                refusal = error.message();
+            }
+            stayedOpen = window.isVisible();
+            QCOMPARE(QApplication::focusWidget(), date);
+            QTest::keyClicks(date, "24");
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QVERIFY2(refusal.contains("Data rejestracji") && refusal.contains("15.02.20"), qPrintable(refusal));
+        QVERIFY(stayedOpen);
+        QCOMPARE(advanced, 1);
+        releaseFiles();
+        QCOMPARE(vehicles("id, DATAREJ"), QStringList{"7|2024-02-15"});
+        QCOMPARE(written(), QStringList{"update"});
+    }
+
+    void calendarOpensOnTheDayShownOrTodayAndPicksADay()
+    {
+        makeFolder({secondVehicle});
+        startUp();
+        QString blank;
+        QDate openedOn;
+        QString picked;
+        whenShown([&](Tdauta& window) {
+            auto* date = child<DateField>(window, "DATAREJ");
+            blank = date->text();
+            date->showCalendar();
+            QCalendarWidget* calendar = date->calendar();
+            openedOn = calendar->selectedDate();
+            QVERIFY(calendar->isVisible());
+            calendar->setSelectedDate(QDate(2023, 11, 30));
+            QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Return);
+            picked = date->text();
+            QVERIFY(!calendar->isVisible());
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(shown);
+        QCOMPARE(blank, QString());
+        QCOMPARE(openedOn, QDate::currentDate());
+        QCOMPARE(picked, QString("30.11.2023"));
+        releaseFiles();
+        QCOMPARE(vehicles("id, DATAREJ"), QStringList{"8|2023-11-30"});
     }
 
     void windowReopensOnLastPageAndKeepsTyp()
@@ -549,9 +693,11 @@ private slots:
         QCOMPARE(tabs, (QStringList{"Ogólne", "Dane techniczne", "Uwagi"}));
         bool modal = false;
         int firstPage = -1;
+        QWidget* firstFocus = nullptr;
         whenShown([&](Tdauta& window) {
             modal = QApplication::activeModalWidget() == &window;
             firstPage = pages->currentIndex();
+            firstFocus = QApplication::focusWidget();
             pages->setCurrentIndex(1);
             line(window, "TYP")->setText("wywrotka");
             // Escape leaves the window like "Anuluj": the new row does not stay behind.
@@ -561,17 +707,21 @@ private slots:
         QVERIFY(shown);
         QVERIFY(modal);
         QCOMPARE(firstPage, 0);
+        QCOMPARE(firstFocus, line(*dauta, "NRREJ"));
         QCOMPARE(listed(2), QStringList{"WX 1001"});
         int reopenedPage = -1;
         QString typ;
+        QWidget* reopenedFocus = nullptr;
         whenShown([&](Tdauta& window) {
             reopenedPage = pages->currentIndex();
+            reopenedFocus = QApplication::focusWidget();
             typ = line(window, "TYP")->text();
             click(window, "AdvGlowButton26");
         });
         click(*sheet, "AdvGlowButton42");
         QVERIFY(shown);
         QCOMPARE(reopenedPage, 1);
+        QCOMPARE(reopenedFocus, line(*dauta, "DOPMASA"));
         QCOMPARE(typ, QString("wywrotka"));
     }
 };

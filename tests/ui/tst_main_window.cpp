@@ -1,13 +1,22 @@
-// The main window's frame: ribbon pages against sheets, folding, the close button and the splitter.
+// The main window's frame: ribbon pages against sheets, folding, the close button, the splitter, the
+// frameless window's size and place, and Qt's own texts in Polish.
 #include "app/application.h"
+#include "app/localization.h"
 #include "app/program.h"
 #include "documents/catalogue_sheet.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
+#include "ui/main/placement.h"
 #include "ui/main/ribbon.h"
 #include "widgets/db_grid.h"
 
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +35,19 @@ class MainWindowTest : public QObject {
     std::unique_ptr<Program> program;
 
     QTabBar* ribbonTabs() const { return program->gl.AdvToolBarPager1()->findChild<QTabBar*>("RibbonTabs"); }
+    QToolButton* titleButton(const char* name) const
+    {
+        return program->gl.AdvToolBarPager1()->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+
+    // The program as a user starts it: where the last run left the window.
+    void restart()
+    {
+        program.reset();
+        program = std::make_unique<Program>(dir.path(), QStringLiteral("WERANT 2015 - DEKLARACJE"));
+        program->gl.showAtStart();
+        QVERIFY(QTest::qWaitForWindowExposed(&program->gl));
+    }
 
 private slots:
     void initTestCase()
@@ -113,6 +135,92 @@ private slots:
         QVERIFY2(tree->width() > treeBefore + 60, qPrintable(QString::number(tree->width())));
         QCOMPARE(tree->width() + list->width(), total);
         QCOMPARE(program->gl.currentSheet(), 0);
+    }
+
+    void restoreGivesASmallerCentredWindowThatMovesResizesAndIsRemembered()
+    {
+        QFile::remove(ui::Placement::file());
+        restart();
+        ui::Tgl& gl = program->gl;
+        const QRect available = gl.screen()->availableGeometry();
+        QVERIFY(gl.isMaximized());
+        QCOMPARE(gl.geometry(), available);
+        QCOMPARE(titleButton("MaximizeButton")->accessibleName(), QStringLiteral("Przywróć"));
+
+        QTest::mouseClick(titleButton("MaximizeButton"), Qt::LeftButton);
+        QVERIFY(!gl.isMaximized());
+        QCOMPARE(gl.geometry(), ui::restoredGeometry(available));
+        QVERIFY(gl.width() < available.width() && gl.height() < available.height());
+        QCOMPARE(titleButton("MaximizeButton")->accessibleName(), QStringLiteral("Maksymalizuj"));
+
+        // Dragged by the title bar, then by the bottom right corner.
+        auto* titleBar = gl.AdvToolBarPager1()->findChild<QWidget*>(QStringLiteral("RibbonTitleBar"));
+        const QPoint grab(titleBar->width() / 3, titleBar->height() / 2);
+        const QPoint before = gl.pos();
+        QTest::mousePress(titleBar, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(titleBar, grab + QPoint(-40, 25));
+        QTest::mouseRelease(titleBar, Qt::LeftButton, {}, grab + QPoint(-40, 25));
+        QCOMPARE(gl.pos(), before + QPoint(-40, 25));
+        const QSize size = gl.size();
+        const QPoint corner(gl.width() - 2, gl.height() - 2);
+        QTest::mousePress(&gl, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(&gl, corner + QPoint(30, 20));
+        QTest::mouseRelease(&gl, Qt::LeftButton, {}, corner + QPoint(30, 20));
+        QCOMPARE(gl.size(), size + QSize(30, 20));
+        const QRect normal = gl.geometry();
+
+        QTest::mouseClick(titleButton("MaximizeButton"), Qt::LeftButton);
+        QVERIFY(gl.isMaximized());
+        QCOMPARE(gl.geometry(), available);
+        QTest::mouseClick(titleButton("MaximizeButton"), Qt::LeftButton);
+        QCOMPARE(gl.geometry(), normal);
+
+        // The next run opens where this one ended, restored; then maximised when it ended so.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        restart();
+        QVERIFY(!program->gl.isMaximized());
+        QCOMPARE(program->gl.geometry(), normal);
+        QTest::mouseClick(titleButton("MaximizeButton"), Qt::LeftButton);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        restart();
+        QVERIFY(program->gl.isMaximized());
+        QTest::mouseClick(titleButton("MaximizeButton"), Qt::LeftButton);
+        QCOMPARE(program->gl.geometry(), normal);
+        QVERIFY2(!ui::Placement::file().startsWith(dir.path()), qPrintable(ui::Placement::file()));
+    }
+
+    void windowTitlesAreTheirCaptions()
+    {
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QCOMPARE(program->gl.windowTitle(), QStringLiteral("Trovix ZR"));
+        QCOMPARE(program->szukdok.windowTitle(), QStringLiteral("Szukaj"));
+        QCOMPARE(program->dauta.windowTitle(), QStringLiteral("Samochody"));
+        for (QWidget* window : {static_cast<QWidget*>(&program->gl), static_cast<QWidget*>(&program->szukdok),
+                                static_cast<QWidget*>(&program->dauta), static_cast<QWidget*>(&program->instr)})
+            QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
+    }
+
+    void qtOwnTextsArePolishWhateverTheLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        usePolish(*qApp);
+        QCOMPARE(QLocale().language(), QLocale::Polish);
+        QLineEdit field(QStringLiteral("tekst"));
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts.append(action->text().section(QLatin1Char('\t'), 0, 0));
+        }
+        QCOMPARE(texts,
+                 (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń", "Zaznacz wszystko"}));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().standaloneMonthName(5), QStringLiteral("maj"));
+        QCOMPARE(calendar.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("pon."));
     }
 
     void closeButtonClosesTheIdentifierConnectionAndQuits()

@@ -1,15 +1,22 @@
-// Every ribbon button reaches its handler: the address the browser sheet loads, the program started,
-// or the sheet shown.
+// Every ribbon command reaches its handler: the address the browser sheet loads, the program started,
+// the sheet shown or the window opened; every button runs its command, and the shortcuts work.
 #include "app/application.h"
 #include "app/program.h"
 #include "data/fdb.h"
 #include "links/browser_sheet.h"
 #include "links/web_addresses.h"
+#include "links/web_links.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
+#include "ui/main/ribbon.h"
+#include "ui/main/tgl.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace werant;
@@ -33,7 +40,10 @@ class RibbonWiringTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The update check asks a closed loopback port, never a real server.
+        qputenv("WERANT_UPDATE_SERVER", "http://127.0.0.1:1");
         demo::make(dir.path());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Pobrane/Kadry")));
         QDir::setCurrent(dir.path());
         messages = std::make_unique<test::MessageRecorder>();
         shell = std::make_unique<test::ShellRecorder>();
@@ -166,6 +176,148 @@ private slots:
             QVERIFY(program->fdb.addekl.filtered());
             QVERIFY(program->fdb.addekl.recordCount() > 0);
         }
+    }
+
+    // What each command of the ribbon's table does; a command added to the table without a row here fails.
+    void everyCommandReachesItsHandler_data()
+    {
+        QTest::addColumn<int>("command");
+        const std::vector<const ui::Tgl::Command*> commands = ui::Tgl::commands();
+        for (size_t index = 0; index < commands.size(); ++index) {
+            const QByteArray tag = QByteArray(commands[index]->name) + ' ' + commands[index]->caption;
+            QTest::newRow(tag.constData()) << int(index);
+        }
+    }
+    void everyCommandReachesItsHandler()
+    {
+        QFETCH(int, command);
+        using T = links::WebTarget;
+        const QString kostra = "dodatki/KOSTRAZR/KOSTRAZR.exe", kalkulacje = "dodatki/kalkulacje/kalkulacje.exe";
+        // By name and caption: the sheet shown, the address loaded, the program started, the window opened.
+        struct Effect {
+            int sheet = -1;
+            int address = -1;
+            QString program;
+            QString window;
+        };
+        const auto sheet = [](int n) {
+            return Effect{n, -1, {}, {}};
+        };
+        const auto address = [](T target) {
+            return Effect{links::WebLinks::browserSheet, int(target), {}, {}};
+        };
+        const auto starts = [](const QString& program) {
+            return Effect{-1, -1, program, {}};
+        };
+        const QHash<QString, Effect> effects{
+            {"AdvToolBarButton11 Dokumenty", sheet(0)},
+            {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
+            {"AdvToolBarButton15 Moje dokumenty", sheet(6)},
+            {"AdvToolBarButton10 ", sheet(4)},
+            {"AdvToolBarButton9 ", sheet(4)},
+            {"AdvToolBarButton8 ", sheet(4)},
+            {"AdvToolBarButton7 ", sheet(4)},
+            {"AdvToolBarButton6 ", sheet(4)},
+            {"AdvToolBarButton5 ", sheet(4)},
+            {"AdvToolBarButton13 Pomoc", Effect{-1, -1, {}, "instr"}},
+            {"AdvGlowButton43 Samochody", sheet(7)},
+            {"AdvGlowButton30 Szefa", sheet(1)},
+            {"AdvGlowButton31 Sekretarki", sheet(2)},
+            {"AdvGlowButton32 Akta osobowe", sheet(3)},
+            {"AdvGlowButton26 Tłumacz", address(T::Translator)},
+            {"AdvGlowButton27 Mapy", address(T::Maps)},
+            {"AdvGlowButton28 Akty prawne", address(T::LegalActs)},
+            {"AdvGlowButton38 Wiadomości", address(T::LegalActs)},
+            {"AdvGlowButton29 E-Firma", address(T::Portal)},
+            {"AdvGlowButton37 Notatnik", sheet(-1)},
+            {"AdvGlowButton36 Terminarz", starts("dodatki/terminarz/planorix.exe")},
+            {"AdvGlowButton46 Kalkulator", starts(kostra)},
+            {"AdvGlowButton47 Faktury ZR", starts(kostra)},
+            {"AdvGlowButton48 Kalkulacje ZR", starts(kalkulacje)},
+            {"AdvGlowButton39 Kostra ZR", starts(kostra)},
+            {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
+            {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
+            {"AdvGlowButton39 Kosztorysy", starts(kostra)},
+            {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
+            {"AdvGlowButton54 Licytacje elektroniczne", address(T::ElectronicBidding)},
+            {"AdvGlowButton53 Aukcje elektroniczne", address(T::ElectronicAuctions)},
+            {"AdvGlowButton52 Europejskie zamówienia publiczne", address(T::EuropeanTenders)},
+            {"AdvGlowButton56 Polskie zamówienia publiczne", address(T::ProcurementNotices)},
+        };
+        const ui::Tgl::Command& row = *ui::Tgl::commands().at(size_t(command));
+        const QString key = QString::fromLatin1(row.name) + QLatin1Char(' ') + QString::fromUtf8(row.caption);
+        QVERIFY2(effects.contains(key), qPrintable("no expected effect for " + key));
+        const Effect effect = effects.value(key);
+
+        program->gl.showSheet(8);
+        shell->started.clear();
+        QString opened;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                opened = window->objectName();
+                window->close();
+            }
+        });
+        QAction* action = program->gl.action(row);
+        QVERIFY(action != nullptr);
+        action->trigger();
+        QCOMPARE(opened, effect.window);
+        QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
+        if (effect.address >= 0)
+            QCOMPARE(program->gl.browser()->requestedUrl(), links::webAddress(links::WebTarget(effect.address)));
+        if (!effect.program.isEmpty())
+            QCOMPARE(shell->started,
+                     QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + effect.program)});
+        else if (!key.startsWith("AdvGlowButton37"))  // the system's text editor, when there is one
+            QCOMPARE(shell->started, QStringList());
+    }
+
+    void everyButtonRunsTheCommandOfItsName()
+    {
+        int buttons = 0;
+        for (ui::RibbonPage* page : program->gl.AdvToolBarPager1()->pages()) {
+            for (auto* button : page->findChildren<QToolButton*>()) {
+                QAction* action = button->defaultAction();
+                QVERIFY2(action != nullptr, qPrintable(button->objectName()));
+                QCOMPARE(action->objectName(), button->objectName());
+                QCOMPARE(button->iconSize(), QSize(32, 32));
+                QVERIFY2(!button->icon().isNull(), qPrintable(button->objectName()));
+                QVERIFY(!button->icon().pixmap(QSize(64, 64)).isNull());
+                ++buttons;
+            }
+        }
+        QCOMPARE(buttons, 3 + 3 + 7 + 1 + 11 + 1 + 7 + 9 + 1);
+    }
+
+    void shortcutsReachTheirCommandsFromAnySheet()
+    {
+        test::MessageRecorder answers;
+        program->gl.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program->gl));
+        program->gl.showSheet(7);
+        QString typedInto;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* field = program->szukdok.focusWidget();
+            QVERIFY(field != nullptr);
+            typedInto = field->objectName();
+            QTest::keyClicks(field, "umowa");
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QTest::keyClick(&program->gl, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(typedInto, QStringLiteral("Edit1"));
+        QCOMPARE(program->gl.currentSheet(), 0);
+        QVERIFY(program->fdb.addok.recordCount() > 0);
+        QString opened;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                opened = window->objectName();
+                window->close();
+            }
+        });
+        // The offscreen platform leaves the closed search window active; a desktop gives the main window back.
+        QApplication::setActiveWindow(&program->gl);
+        QTest::keyClick(&program->gl, Qt::Key_F1);
+        QCOMPARE(opened, QStringLiteral("instr"));
     }
 
     void myDocumentsShowsTheDownloadsSheet()

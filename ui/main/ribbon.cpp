@@ -1,28 +1,37 @@
 #include "ribbon.h"
 
+#include "common/guard.h"
+
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace werant::ui {
 
 namespace {
 
-QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName,
-                         QStyle::StandardPixmap icon)
+QIcon titleIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/ribbon/%1.svg").arg(QLatin1String(name)));
+}
+
+QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName, const char* icon)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(titleIcon(icon));
+    button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     return button;
 }
@@ -46,17 +55,16 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QFrame(paren
     layout->addWidget(caption_);
 }
 
-QToolButton* RibbonGroup::addButton(const QString& name, const QString& caption, const QIcon& icon)
+QToolButton* RibbonGroup::addButton(const QString& name, QAction* action)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
-    button->setText(caption);
-    button->setAccessibleName(caption.isEmpty() ? name : caption);
-    button->setIcon(icon);
-    button->setIconSize(QSize(32, 32));
-    button->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    button->setDefaultAction(action);
+    button->setAccessibleName(action->text().isEmpty() ? action->toolTip() : action->text());
+    button->setIconSize(QSize(Ribbon::largeIconSize, Ribbon::largeIconSize));
+    button->setToolButtonStyle(action->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    buttons_->addWidget(button);
+    buttons_->addWidget(button, 0, Qt::AlignTop);
     return button;
 }
 
@@ -112,18 +120,17 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     title_->setObjectName(QStringLiteral("RibbonTitle"));
     title_->setAlignment(Qt::AlignCenter);
     titleLayout->addWidget(title_, 1);
-    auto* minimize = titleButton(titleBar_, QStringLiteral("MinimizeButton"), QStringLiteral("Minimalizuj"),
-                                 QStyle::SP_TitleBarMinButton);
-    maximize_ = titleButton(titleBar_, QStringLiteral("MaximizeButton"), QStringLiteral("Maksymalizuj"),
-                            QStyle::SP_TitleBarMaxButton);
-    auto* close = titleButton(titleBar_, QStringLiteral("CloseButton"), QStringLiteral("Zamknij"),
-                              QStyle::SP_TitleBarCloseButton);
+    auto* minimize =
+        titleButton(titleBar_, QStringLiteral("MinimizeButton"), QStringLiteral("Minimalizuj"), "window-minimize");
+    maximize_ =
+        titleButton(titleBar_, QStringLiteral("MaximizeButton"), QStringLiteral("Maksymalizuj"), "window-maximize");
+    auto* close = titleButton(titleBar_, QStringLiteral("CloseButton"), QStringLiteral("Zamknij"), "window-close");
     titleLayout->addWidget(minimize);
     titleLayout->addWidget(maximize_);
     titleLayout->addWidget(close);
     layout->addWidget(titleBar_);
-    connect(minimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
-    connect(maximize_, &QToolButton::clicked, this, &Ribbon::toggleMaximized);
+    connect(minimize, &QToolButton::clicked, this, guarded([this] { window()->showMinimized(); }));
+    connect(maximize_, &QToolButton::clicked, this, &Ribbon::maximizeClicked);
     connect(close, &QToolButton::clicked, this, &Ribbon::closeClicked);
 
     auto* tabRow = new QHBoxLayout;
@@ -145,10 +152,12 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
 
     stack_ = new QStackedWidget(this);
     stack_->setObjectName(QStringLiteral("RibbonPages"));
+    // A wide page is cut off at the window's edge rather than keeping the window from getting narrower.
+    stack_->setMinimumWidth(1);
     layout->addWidget(stack_);
 
     connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
-    connect(fold_, &QToolButton::toggled, this, &Ribbon::setFolded);
+    connect(fold_, &QToolButton::toggled, this, guarded([this](bool folded) { setFolded(folded); }));
     window()->installEventFilter(this);
 }
 
@@ -160,7 +169,7 @@ RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, bool ta
     tabs_->setTabVisible(index, tabVisible);
     pages_.append(page);
     connect(page, &RibbonPage::captionChanged, this,
-            [this, page](const QString& text) { tabs_->setTabText(int(pages_.indexOf(page)), text); });
+            guarded([this, page](const QString& text) { tabs_->setTabText(int(pages_.indexOf(page)), text); }));
     return page;
 }
 
@@ -223,29 +232,45 @@ bool Ribbon::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && event->type() == QEvent::WindowStateChange)
         updateMaximizeButton();
     if (watched == titleBar_) {
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            if (QWindow* handle = window()->windowHandle())
-                handle->startSystemMove();
-            return true;
-        }
         if (event->type() == QEvent::MouseButtonDblClick) {
-            toggleMaximized();
+            moving_ = false;
+            emit maximizeClicked();
             return true;
         }
+        if (moveByHand(event))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void Ribbon::toggleMaximized()
+bool Ribbon::moveByHand(QEvent* event)
 {
-    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        // A maximised window stays where it is; the system moves the others, or we do where it cannot.
+        QWindow* handle = window()->windowHandle();
+        moving_ = !window()->isMaximized() && (handle == nullptr || !handle->startSystemMove());
+        grabbed_ = mouse->globalPosition().toPoint() - window()->pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (moving_)
+            window()->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grabbed_);
+        return moving_;
+    case QEvent::MouseButtonRelease:
+        return std::exchange(moving_, false);
+    default:
+        return false;
+    }
 }
 
 void Ribbon::updateMaximizeButton()
 {
     const bool maximized = window()->isMaximized();
-    maximize_->setIcon(
-        style()->standardIcon(maximized ? QStyle::SP_TitleBarNormalButton : QStyle::SP_TitleBarMaxButton));
+    maximize_->setIcon(titleIcon(maximized ? "window-restore" : "window-maximize"));
     maximize_->setAccessibleName(maximized ? QStringLiteral("Przywróć") : QStringLiteral("Maksymalizuj"));
 }
 

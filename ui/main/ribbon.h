@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QFrame>
-#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
@@ -21,8 +21,9 @@ class RibbonGroup : public QFrame {
 public:
     RibbonGroup(const QString& caption, QWidget* parent = nullptr);
 
-    // A button with its icon above its caption; `name` is its object name.
-    QToolButton* addButton(const QString& name, const QString& caption, const QIcon& icon);
+    // A large button for `action`, its icon above its caption (the icon alone when the action has no
+    // caption); `name` is its object name.
+    QToolButton* addButton(const QString& name, QAction* action);
     QString caption() const;
 
 private:
@@ -70,15 +71,21 @@ public:
     void setFolded(bool folded);
     bool isFolded() const;
 
+    // The edge length of the large buttons' icons, one size for every page.
+    static constexpr int largeIconSize = 32;
+
 signals:
     void closeClicked();
+    // The maximise-restore button, or a double-click on the title bar.
+    void maximizeClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void toggleMaximized();
     void updateMaximizeButton();
+    // Moves the window by the title bar where the system cannot (no window manager).
+    bool moveByHand(QEvent* event);
 
     QList<RibbonPage*> pages_;
     QLabel* title_;
@@ -87,6 +94,8 @@ private:
     QToolButton* fold_;
     QToolButton* maximize_;
     QWidget* titleBar_;
+    QPoint grabbed_;  // where the title bar was grabbed, relative to the window, while moving by hand
+    bool moving_ = false;
 };
 
 }  // namespace werant::ui

@@ -14,126 +14,222 @@
 #include "platform/connectivity.h"
 #include "ribbon.h"
 #include "update/update_check.h"
+#include "widgets/busy_pointer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
 #include <QFile>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+// Registered on demand: the icons live in a static library.
+static void registerRibbonIcons()
+{
+    Q_INIT_RESOURCE(ribbon_icons);
+}
 
 namespace werant::ui {
 
-namespace {
-
-struct ButtonRow {
-    const char* name;
+struct Tgl::GroupRow {
     const char* caption;
-    QStyle::StandardPixmap icon;
+    std::vector<const Command*> commands;
 };
 
-struct GroupRow {
-    const char* caption;
-    std::vector<ButtonRow> buttons;
-};
-
-struct PageRow {
+struct Tgl::PageRow {
     const char* name;
     const char* caption;
     bool tabVisible;
     std::vector<GroupRow> groups;
 };
 
-// The ribbon of the form, page by page, each group's buttons from left to right. Buttons that share
-// a name on different pages run the same handler.
-const std::vector<PageRow>& ribbonPages()
-{
-    static const ButtonRow dodatkiCommon[] = {
-        {"AdvGlowButton26", "Tłumacz", QStyle::SP_DriveNetIcon},
-        {"AdvGlowButton27", "Mapy", QStyle::SP_DriveNetIcon},
-        {"AdvGlowButton28", "Akty prawne", QStyle::SP_DriveNetIcon},
-        {"AdvGlowButton38", "Wiadomości", QStyle::SP_DriveNetIcon},
-        {"AdvGlowButton29", "E-Firma", QStyle::SP_DriveNetIcon},
-        {"AdvGlowButton37", "Notatnik", QStyle::SP_FileIcon},
-        {"AdvGlowButton36", "Terminarz", QStyle::SP_ComputerIcon},
-        {"AdvGlowButton46", "Kalkulator", QStyle::SP_ComputerIcon},
-        {"AdvGlowButton47", "Faktury ZR", QStyle::SP_ComputerIcon},
-    };
-    std::vector<ButtonRow> page4(std::begin(dodatkiCommon), std::end(dodatkiCommon));
-    page4.push_back({"AdvGlowButton48", "Kalkulacje ZR", QStyle::SP_ComputerIcon});
-    page4.push_back({"AdvGlowButton39", "Kostra ZR", QStyle::SP_ComputerIcon});
-    const std::vector<ButtonRow> page8(std::begin(dodatkiCommon), std::end(dodatkiCommon));
+namespace {
 
-    static const std::vector<PageRow> pages = {
-        {"AdvToolBarPager11",
-         "Bazy danych",
-         false,
-         {{"Niezbędniki",
-           {{"AdvGlowButton30", "Szefa", QStyle::SP_DirIcon},
-            {"AdvGlowButton31", "Sekretarki", QStyle::SP_DirIcon},
-            {"AdvGlowButton32", "Akta osobowe", QStyle::SP_DirIcon}}}}},
-        {"AdvPage1",
-         "Dokumenty",
-         true,
-         {{"Dokumenty",
-           {{"AdvToolBarButton11", "Dokumenty", QStyle::SP_FileDialogDetailedView},
-            {"AdvToolBarButton12", "Szukaj dokumentu", QStyle::SP_FileDialogContentsView},
-            {"AdvToolBarButton15", "Moje dokumenty", QStyle::SP_DirHomeIcon}}}}},
-        {"AdvPage2",
-         "e - deklaracje",
-         true,
-         {{"Dokumenty",
-           {{"AdvToolBarButton10", "", QStyle::SP_CustomBase},
-            {"AdvToolBarButton9", "", QStyle::SP_CustomBase},
-            {"AdvToolBarButton8", "", QStyle::SP_CustomBase},
-            {"AdvToolBarButton7", "", QStyle::SP_CustomBase},
-            {"AdvToolBarButton6", "", QStyle::SP_CustomBase},
-            {"AdvToolBarButton5", "", QStyle::SP_CustomBase}}},
-          {"Instrukcje", {{"AdvToolBarButton13", "Pomoc", QStyle::SP_DialogHelpButton}}}}},
-        {"AdvPage3", "Flota samochodowa", true, {{"", {{"AdvGlowButton43", "Samochody", QStyle::SP_DriveHDIcon}}}}},
-        {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-        {"AdvPage5",
-         "Ustawienia",
-         true,
-         {{"", {{"AdvGlowButton45", "Sprawdź aktualizacje", QStyle::SP_BrowserReload}}}}},
-        {"AdvPage6",
-         "Wyceny i Kosztorysy",
-         true,
-         {{"Wyceny i Kosztorysy",
-           {{"AdvGlowButton48", "Wyceny", QStyle::SP_ComputerIcon},
-            {"AdvGlowButton39", "Kosztorysy", QStyle::SP_ComputerIcon},
-            {"AdvGlowButton50", "Kody CPV,CPC", QStyle::SP_DriveNetIcon},
-            {"AdvGlowButton54", "Licytacje elektroniczne", QStyle::SP_DriveNetIcon},
-            {"AdvGlowButton53", "Aukcje elektroniczne", QStyle::SP_DriveNetIcon},
-            {"AdvGlowButton52", "Europejskie zamówienia publiczne", QStyle::SP_DriveNetIcon},
-            {"AdvGlowButton56", "Polskie zamówienia publiczne", QStyle::SP_DriveNetIcon}}}}},
-        {"AdvPage8", "Dodatki", true, {{"Dodatki", page8}}},
-        {"AdvPage10",
-         "Ustawienia",
-         true,
-         {{"", {{"AdvGlowButton45", "Sprawdź aktualizacje", QStyle::SP_BrowserReload}}}}},
-    };
+constexpr int resizeGrip = 5;
+
+struct SheetRow {
+    int number;
+    const char* name;
+};
+
+const SheetRow sheets[] = {
+    {documents::CatalogueSheet::sheetNumber, "TabSheet1"},
+    {Tgl::employeesSheet, "TabSheet2"},
+    {Tgl::contractorsSheet, "TabSheet3"},
+    {Tgl::personnelFilesSheet, "TabSheet4"},
+    {documents::DeclarationsSheet::sheetNumber, "TabSheet5"},
+    {links::WebLinks::browserSheet, "TabSheet6"},
+    {documents::DownloadsSheet::sheetNumber, "TabSheet9"},
+    {fleet::VehicleSheet::sheetNumber, "TabSheet8"},
+    {Tgl::emptySheet, "TabSheet10"},
+};
+
+}  // namespace
+
+// The ribbon of the form, page by page, each group's buttons from left to right. A command listed on
+// several pages is one action behind several buttons.
+const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
+{
+    using documents::CatalogueSheet;
+    static const Command documents{"AdvToolBarButton11", "Dokumenty", "documents", {}, [](Tgl& gl) {
+                                       gl.showSheet(CatalogueSheet::sheetNumber);
+                                   }};
+    static const Command search{"AdvToolBarButton12", "Szukaj dokumentu", "search", QKeySequence(Qt::CTRL | Qt::Key_F),
+                                [](Tgl& gl) {
+                                    gl.catalogue_->AdvToolBarButton12Click();
+                                }};
+    static const Command myDocuments{"AdvToolBarButton15", "Moje dokumenty", "downloads", {}, [](Tgl& gl) {
+                                         gl.downloads_->AdvToolBarButton14Click();
+                                     }};
+    static const Command cit{"AdvToolBarButton10", "", "CIT", {}, [](Tgl& gl) {
+                                 gl.declarations_->AdvToolBarButton10Click();
+                             }};
+    static const Command pit{"AdvToolBarButton9", "", "PIT", {}, [](Tgl& gl) {
+                                 gl.declarations_->AdvToolBarButton9Click();
+                             }};
+    static const Command upl{"AdvToolBarButton8", "", "UPL", {}, [](Tgl& gl) {
+                                 gl.declarations_->AdvToolBarButton8Click();
+                             }};
+    static const Command upo{"AdvToolBarButton7", "", "UPO", {}, [](Tgl& gl) {
+                                 gl.declarations_->AdvToolBarButton7Click();
+                             }};
+    static const Command vat{"AdvToolBarButton6", "", "VAT", {}, [](Tgl& gl) {
+                                 gl.declarations_->AdvToolBarButton6Click();
+                             }};
+    static const Command other{"AdvToolBarButton5", "", "INNE", {}, [](Tgl& gl) {
+                                   gl.declarations_->AdvToolBarButton5Click();
+                               }};
+    static const Command help{"AdvToolBarButton13", "Pomoc", "help", QKeySequence(Qt::Key_F1), [](Tgl& gl) {
+                                  gl.declarations_->AdvToolBarButton13Click();
+                              }};
+    static const Command vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](Tgl& gl) {
+                                      gl.showSheet(fleet::VehicleSheet::sheetNumber);
+                                  }};
+    static const Command employees{"AdvGlowButton30", "Szefa", "employees", {}, [](Tgl& gl) {
+                                       gl.showSheet(employeesSheet);
+                                   }};
+    static const Command contractors{"AdvGlowButton31", "Sekretarki", "contractors", {}, [](Tgl& gl) {
+                                         gl.showSheet(contractorsSheet);
+                                     }};
+    static const Command personnelFiles{"AdvGlowButton32", "Akta osobowe", "personnel-files", {}, [](Tgl& gl) {
+                                            gl.showSheet(personnelFilesSheet);
+                                        }};
+    static const Command translator{"AdvGlowButton26", "Tłumacz", "translator", {}, [](Tgl& gl) {
+                                        gl.webLinks_->AdvGlowButton26Click();
+                                    }};
+    static const Command maps{"AdvGlowButton27", "Mapy", "maps", {}, [](Tgl& gl) {
+                                  gl.webLinks_->AdvGlowButton27Click();
+                              }};
+    static const Command legalActs{"AdvGlowButton28", "Akty prawne", "legal-acts", {}, [](Tgl& gl) {
+                                       gl.webLinks_->AdvGlowButton28Click();
+                                   }};
+    static const Command news{"AdvGlowButton38", "Wiadomości", "news", {}, [](Tgl& gl) {
+                                  gl.webLinks_->AdvGlowButton38Click();
+                              }};
+    static const Command portal{"AdvGlowButton29", "E-Firma", "portal", {}, [](Tgl& gl) {
+                                    gl.webLinks_->AdvGlowButton29Click();
+                                }};
+    static const Command notepad{"AdvGlowButton37", "Notatnik", "notepad", {}, [](Tgl& gl) {
+                                     gl.addOns_->AdvGlowButton37Click();
+                                 }};
+    static const Command scheduler{"AdvGlowButton36", "Terminarz", "scheduler", {}, [](Tgl& gl) {
+                                       gl.addOns_->AdvGlowButton36Click();
+                                   }};
+    static const Command calculator{"AdvGlowButton46", "Kalkulator", "calculator", {}, [](Tgl& gl) {
+                                        gl.addOns_->AdvGlowButton39Click();
+                                    }};
+    static const Command invoices{"AdvGlowButton47", "Faktury ZR", "invoices", {}, [](Tgl& gl) {
+                                      gl.addOns_->AdvGlowButton39Click();
+                                  }};
+    static const Command calculations{"AdvGlowButton48", "Kalkulacje ZR", "calculations", {}, [](Tgl& gl) {
+                                          gl.addOns_->AdvGlowButton48Click();
+                                      }};
+    static const Command costEstimation{"AdvGlowButton39", "Kostra ZR", "cost-estimation", {}, [](Tgl& gl) {
+                                            gl.addOns_->AdvGlowButton39Click();
+                                        }};
+    static const Command update{"AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](Tgl& gl) {
+                                    gl.updateCheck_->AdvGlowButton45Click();
+                                }};
+    static const Command pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](Tgl& gl) {
+                                     gl.addOns_->AdvGlowButton48Click();
+                                 }};
+    static const Command estimates{"AdvGlowButton39", "Kosztorysy", "estimates", {}, [](Tgl& gl) {
+                                       gl.addOns_->AdvGlowButton39Click();
+                                   }};
+    static const Command codes{"AdvGlowButton50", "Kody CPV,CPC", "procurement-codes", {}, [](Tgl& gl) {
+                                   gl.webLinks_->AdvGlowButton50Click();
+                               }};
+    static const Command bidding{"AdvGlowButton54", "Licytacje elektroniczne", "bidding", {}, [](Tgl& gl) {
+                                     gl.webLinks_->AdvGlowButton54Click();
+                                 }};
+    static const Command auctions{"AdvGlowButton53", "Aukcje elektroniczne", "auctions", {}, [](Tgl& gl) {
+                                      gl.webLinks_->AdvGlowButton53Click();
+                                  }};
+    static const Command europeanTenders{
+        "AdvGlowButton52", "Europejskie zamówienia publiczne", "european-tenders", {}, [](Tgl& gl) {
+            gl.webLinks_->AdvGlowButton52Click();
+        }};
+    static const Command procurementNotices{
+        "AdvGlowButton56", "Polskie zamówienia publiczne", "procurement-notices", {}, [](Tgl& gl) {
+            gl.webLinks_->AdvGlowButton56Click();
+        }};
+
+    static const std::vector<const Command*> addOns{&translator, &maps,      &legalActs,  &news,    &portal,
+                                                    &notepad,    &scheduler, &calculator, &invoices};
+    static const std::vector<PageRow> pages = [] {
+        std::vector<const Command*> page4 = addOns;
+        page4.push_back(&calculations);
+        page4.push_back(&costEstimation);
+        return std::vector<PageRow>{
+            {"AdvToolBarPager11", "Bazy danych", false, {{"Niezbędniki", {&employees, &contractors, &personnelFiles}}}},
+            {"AdvPage1", "Dokumenty", true, {{"Dokumenty", {&documents, &search, &myDocuments}}}},
+            {"AdvPage2",
+             "e - deklaracje",
+             true,
+             {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
+            {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles}}}},
+            {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update}}}},
+            {"AdvPage6",
+             "Wyceny i Kosztorysy",
+             true,
+             {{"Wyceny i Kosztorysy",
+               {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
+            {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update}}}},
+        };
+    }();
     return pages;
 }
 
-// The declaration kinds of the buttons AdvToolBarButton10 to AdvToolBarButton5.
-const char* const declarationKinds[][2] = {
-    {"AdvToolBarButton10", "CIT"}, {"AdvToolBarButton9", "PIT"}, {"AdvToolBarButton8", "UPL"},
-    {"AdvToolBarButton7", "UPO"},  {"AdvToolBarButton6", "VAT"}, {"AdvToolBarButton5", "INNE"},
-};
-
-const char* const sheetNames[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
-                                  "TabSheet6", "TabSheet9", "TabSheet8", "TabSheet10"};
-
-}  // namespace
+std::vector<const Tgl::Command*> Tgl::commands()
+{
+    std::vector<const Command*> all;
+    for (const PageRow& page : ribbonPages()) {
+        for (const GroupRow& group : page.groups) {
+            for (const Command* command : group.commands) {
+                if (std::find(all.begin(), all.end(), command) == all.end())
+                    all.push_back(command);
+            }
+        }
+    }
+    return all;
+}
 
 Tgl::Tgl(QString programFolder, QString buildTitle, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       programFolder_(std::move(programFolder)),
       buildTitle_(std::move(buildTitle))
 {
+    registerRibbonIcons();
     setObjectName(QStringLiteral("gl"));
+    setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -144,16 +240,18 @@ Tgl::Tgl(QString programFolder, QString buildTitle, QWidget* parent)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
-    for (const char* name : sheetNames) {
+    for (const SheetRow& row : sheets) {
         auto* sheet = new QWidget(pages_);
-        sheet->setObjectName(QString::fromLatin1(name));
+        sheet->setObjectName(QString::fromLatin1(row.name));
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
-        pages_->addTab(sheet, QString::fromLatin1(name));
+        pages_->insertTab(row.number, sheet, QString::fromLatin1(row.name));
     }
     layout->addWidget(pages_, 1);
     setWindowTitle(ribbon_->title());
     connect(ribbon_, &Ribbon::closeClicked, this, &Tgl::closeButtonClick);
+    connect(ribbon_, &Ribbon::maximizeClicked, this, guarded([this] { toggleMaximized(); }));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, guarded([this] { rememberPlacement(); }));
 
     // Applied while the window is created: asks for the default dial-up connection when offline.
     WebConnect1_ = new platform::Connectivity(this);
@@ -171,33 +269,62 @@ void Tgl::buildRibbon()
             ribbon_->addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption), pageRow.tabVisible);
         for (const GroupRow& groupRow : pageRow.groups) {
             RibbonGroup* group = page->addGroup(QString::fromUtf8(groupRow.caption));
-            for (const ButtonRow& button : groupRow.buttons) {
-                const QIcon icon = button.icon == QStyle::SP_CustomBase ? QIcon() : style()->standardIcon(button.icon);
-                group->addButton(QString::fromLatin1(button.name), QString::fromUtf8(button.caption), icon);
+            for (const Command* command : groupRow.commands) {
+                QAction* shared = action(*command);
+                if (shared == nullptr) {
+                    const QString caption = QString::fromUtf8(command->caption);
+                    const QString icon = QString::fromLatin1(command->icon);
+                    shared = new QAction(this);
+                    shared->setObjectName(QString::fromLatin1(command->name));
+                    shared->setText(caption);
+                    // A button without caption shows the declaration kind it stands for.
+                    shared->setIcon(caption.isEmpty() ? documents::DeclarationsSheet::kindIcon(icon)
+                                                      : QIcon(QStringLiteral(":/ribbon/%1.svg").arg(icon)));
+                    shared->setToolTip(caption.isEmpty() ? icon : caption);
+                    shared->setShortcut(command->shortcut);
+                    connect(shared, &QAction::triggered, this, guarded([this, command] { command->handler(*this); }));
+                    actions_.emplace_back(command, shared);
+                }
+                group->addButton(QString::fromLatin1(command->name), shared);
             }
         }
     }
-    for (const auto& [name, kind] : declarationKinds) {
-        QToolButton* button = ribbonButton(QStringLiteral("AdvPage2"), QString::fromLatin1(name));
-        button->setIcon(documents::DeclarationsSheet::kindIcon(QString::fromLatin1(kind)));
-        button->setAccessibleName(QString::fromLatin1(kind));
-        button->setToolTip(QString::fromLatin1(kind));
-    }
     ribbon_->setActivePage(ribbon_->page(QStringLiteral("AdvPage1")));
+    offerShortcuts();
+}
+
+QAction* Tgl::action(const Command& command) const
+{
+    for (const auto& [known, action] : actions_) {
+        if (known == &command)
+            return action;
+    }
+    return nullptr;
+}
+
+void Tgl::offerShortcuts()
+{
+    for (const auto& [command, shared] : actions_) {
+        if (command->shortcut.isEmpty())
+            continue;
+        bool offered = false;
+        for (const PageRow& pageRow : ribbonPages()) {
+            for (const GroupRow& group : pageRow.groups) {
+                if (std::find(group.commands.begin(), group.commands.end(), command) != group.commands.end())
+                    offered = offered || ribbon_->isPageTabVisible(ribbon_->page(QString::fromLatin1(pageRow.name)));
+            }
+        }
+        if (offered)
+            addAction(shared);
+        else
+            removeAction(shared);
+    }
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
 {
     RibbonPage* ribbonPage = ribbon_->page(page);
     return ribbonPage != nullptr ? ribbonPage->findChild<QToolButton*>(name) : nullptr;
-}
-
-void Tgl::wire(const QString& name, const std::function<void()>& handler)
-{
-    for (RibbonPage* page : ribbon_->pages()) {
-        for (QToolButton* button : page->findChildren<QToolButton*>(name))
-            connect(button, &QToolButton::clicked, this, handler);
-    }
 }
 
 void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& szukdok, fleet::Tdauta& dauta)
@@ -213,7 +340,7 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     retriever_ = new documents::Retriever(
         programFolder_, [this] { return ribbon_->title(); }, this, this);
     catalogue_ = new documents::CatalogueSheet(fdb, szukdok, *retriever_, show);
-    place(0, catalogue_);
+    place(documents::CatalogueSheet::sheetNumber, catalogue_);
     declarations_ = new documents::DeclarationsSheet(fdb, *retriever_, instr, show);
     place(documents::DeclarationsSheet::sheetNumber, declarations_);
     browser_ = new links::BrowserSheet;
@@ -221,43 +348,12 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     downloads_ = new documents::DownloadsSheet(programFolder_, show);
     place(documents::DownloadsSheet::sheetNumber, downloads_);
     vehicles_ = new fleet::VehicleSheet(fdb, dauta);
-    place(7, vehicles_);
+    place(fleet::VehicleSheet::sheetNumber, vehicles_);
     webLinks_ = new links::WebLinks(*browser_, show, this);
     addOns_ = new links::AddOns(programFolder_, this);
     // The update list follows `soft`, which always holds the build's title.
     updateCheck_ = new update::UpdateCheck(
         buildTitle_, programFolder_, catalogue_->ListBox2(), [] { QCoreApplication::quit(); }, this);
-
-    wire(QStringLiteral("AdvToolBarButton11"), [this] { showSheet(0); });
-    wire(QStringLiteral("AdvToolBarButton12"), [this] { catalogue_->AdvToolBarButton12Click(); });
-    wire(QStringLiteral("AdvToolBarButton15"), [this] { downloads_->AdvToolBarButton14Click(); });
-    wire(QStringLiteral("AdvToolBarButton10"), [this] { declarations_->AdvToolBarButton10Click(); });
-    wire(QStringLiteral("AdvToolBarButton9"), [this] { declarations_->AdvToolBarButton9Click(); });
-    wire(QStringLiteral("AdvToolBarButton8"), [this] { declarations_->AdvToolBarButton8Click(); });
-    wire(QStringLiteral("AdvToolBarButton7"), [this] { declarations_->AdvToolBarButton7Click(); });
-    wire(QStringLiteral("AdvToolBarButton6"), [this] { declarations_->AdvToolBarButton6Click(); });
-    wire(QStringLiteral("AdvToolBarButton5"), [this] { declarations_->AdvToolBarButton5Click(); });
-    wire(QStringLiteral("AdvToolBarButton13"), [this] { declarations_->AdvToolBarButton13Click(); });
-    wire(QStringLiteral("AdvGlowButton43"), [this] { showSheet(7); });
-    wire(QStringLiteral("AdvGlowButton30"), [this] { showSheet(1); });
-    wire(QStringLiteral("AdvGlowButton31"), [this] { showSheet(2); });
-    wire(QStringLiteral("AdvGlowButton32"), [this] { showSheet(3); });
-    wire(QStringLiteral("AdvGlowButton26"), [this] { webLinks_->AdvGlowButton26Click(); });
-    wire(QStringLiteral("AdvGlowButton27"), [this] { webLinks_->AdvGlowButton27Click(); });
-    wire(QStringLiteral("AdvGlowButton28"), [this] { webLinks_->AdvGlowButton28Click(); });
-    wire(QStringLiteral("AdvGlowButton38"), [this] { webLinks_->AdvGlowButton38Click(); });
-    wire(QStringLiteral("AdvGlowButton29"), [this] { webLinks_->AdvGlowButton29Click(); });
-    wire(QStringLiteral("AdvGlowButton50"), [this] { webLinks_->AdvGlowButton50Click(); });
-    wire(QStringLiteral("AdvGlowButton54"), [this] { webLinks_->AdvGlowButton54Click(); });
-    wire(QStringLiteral("AdvGlowButton53"), [this] { webLinks_->AdvGlowButton53Click(); });
-    wire(QStringLiteral("AdvGlowButton52"), [this] { webLinks_->AdvGlowButton52Click(); });
-    wire(QStringLiteral("AdvGlowButton56"), [this] { webLinks_->AdvGlowButton56Click(); });
-    wire(QStringLiteral("AdvGlowButton36"), [this] { addOns_->AdvGlowButton36Click(); });
-    wire(QStringLiteral("AdvGlowButton37"), [this] { addOns_->AdvGlowButton37Click(); });
-    for (const char* name : {"AdvGlowButton39", "AdvGlowButton46", "AdvGlowButton47"})
-        wire(QString::fromLatin1(name), [this] { addOns_->AdvGlowButton39Click(); });
-    wire(QStringLiteral("AdvGlowButton48"), [this] { addOns_->AdvGlowButton48Click(); });
-    wire(QStringLiteral("AdvGlowButton45"), [this] { updateCheck_->AdvGlowButton45Click(); });
 }
 
 void Tgl::showSheet(int n)
@@ -294,8 +390,11 @@ void Tgl::FormShow()
         for (const QString& hidden : choices.ribbonRule->hiddenPages)
             ribbon_->setPageTabVisible(ribbon_->page(hidden), false);
         ribbon_->setActivePage(ribbon_->page(choices.ribbonRule->activePage));
+        offerShortcuts();
     }
 
+    // Opening the databases and reading the catalogue takes a moment.
+    const widgets::BusyPointer busy;
     // 3. A waiting declarations database. When it cannot take the old one's place, the user is told and
     // the program goes on with the old one, which is still in place.
     guard([this] { fdb_->swapPendingDeclarations(); });
@@ -319,12 +418,100 @@ void Tgl::FormShow()
     declarations_->setTextSize(10);
     // 12. and 13. Sheets change only under program control from now on.
     pages_->tabBar()->hide();
-    showSheet(0);
-    if (choices.firstSheet != 0)
+    showSheet(documents::CatalogueSheet::sheetNumber);
+    if (choices.firstSheet != documents::CatalogueSheet::sheetNumber)
         showSheet(choices.firstSheet);
     // 14. The category tree, looked up in the current folder; a missing file leaves the tree empty.
     if (QFile::exists(choices.treeFile))
         catalogue_->loadCategoryTree(choices.treeFile);
+}
+
+void Tgl::showAtStart()
+{
+    placement_ = Placement::load();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (placement_.maximized) {
+        // Without a window manager a frameless window is not maximised for us: cover the screen first.
+        setGeometry(available);
+        showMaximized();
+    } else {
+        setGeometry(placement_.normalOn(available));
+        show();
+    }
+}
+
+void Tgl::toggleMaximized()
+{
+    const QScreen* shown = screen();
+    const QRect available = shown != nullptr ? shown->availableGeometry() : geometry();
+    if (isMaximized()) {
+        showNormal();
+        setGeometry(placement_.normalOn(available));
+    } else {
+        // Covering the screen first maximises the window where no window manager does it.
+        placement_.normal = geometry();
+        setGeometry(available);
+        showMaximized();
+    }
+}
+
+void Tgl::rememberPlacement()
+{
+    placement_.maximized = isMaximized();
+    if (!placement_.maximized)
+        placement_.normal = geometry();
+    placement_.save();
+}
+
+void Tgl::changeEvent(QEvent* event)
+{
+    // A restored window has a thin border to grab for resizing; a maximised one has none.
+    if (event->type() == QEvent::WindowStateChange) {
+        const int margin = isMaximized() || isFullScreen() ? 0 : resizeGrip;
+        layout()->setContentsMargins(margin, margin, margin, margin);
+    }
+    QWidget::changeEvent(event);
+}
+
+void Tgl::mousePressEvent(QMouseEvent* event)
+{
+    const Qt::Edges edges = edgesAt(size(), event->position().toPoint(), resizeGrip);
+    if (event->button() != Qt::LeftButton || !edges || isMaximized())
+        return QWidget::mousePressEvent(event);
+    // The system resizes the window where it can; otherwise the window follows the pointer itself.
+    if (windowHandle() != nullptr && windowHandle()->startSystemResize(edges))
+        return;
+    resizing_ = edges;
+    resizeStart_ = event->globalPosition().toPoint();
+    resizeFrom_ = geometry();
+}
+
+void Tgl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (resizing_) {
+        setGeometry(resized(resizeFrom_, resizing_, event->globalPosition().toPoint() - resizeStart_,
+                            minimumSizeHint().expandedTo(QSize(400, 300))));
+        return;
+    }
+    const Qt::Edges edges = isMaximized() ? Qt::Edges() : edgesAt(size(), event->position().toPoint(), resizeGrip);
+    if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+void Tgl::mouseReleaseEvent(QMouseEvent* event)
+{
+    resizing_ = {};
+    QWidget::mouseReleaseEvent(event);
 }
 
 void Tgl::dodajid()

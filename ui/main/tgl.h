@@ -2,9 +2,15 @@
 // addressed by number, and the start-up sequence that runs when it is first shown.
 #pragma once
 
+#include "ui/main/placement.h"
+
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QAction;
 class QTabWidget;
 class QToolButton;
 
@@ -42,6 +48,24 @@ class Ribbon;
 class Tgl : public QWidget {
     Q_OBJECT
 public:
+    // The sheets of the personnel files and the empty sheet; the other sheets' numbers belong to their
+    // own classes (CatalogueSheet::sheetNumber and so on).
+    static constexpr int employeesSheet = 1;
+    static constexpr int contractorsSheet = 2;
+    static constexpr int personnelFilesSheet = 3;
+    static constexpr int emptySheet = 8;
+
+    // A ribbon command: one action, offered by a button of that object name on every page that lists it.
+    struct Command {
+        const char* name;     // object name of its buttons
+        const char* caption;  // empty for a button that shows only its icon
+        const char* icon;     // an icon of the program's resources, or the declaration kind it stands for
+        QKeySequence shortcut;
+        void (*handler)(Tgl& gl);
+    };
+    // Every command of the ribbon, once each, in the order of the pages.
+    static std::vector<const Command*> commands();
+
     // `programFolder` holds the databases and "Pobrane"; `buildTitle` is the edition this build serves.
     Tgl(QString programFolder, QString buildTitle, QWidget* parent = nullptr);
     ~Tgl() override;
@@ -56,10 +80,17 @@ public:
     QTabWidget* PageControl1() const { return pages_; }
     // The ribbon button `name` on the ribbon page `page`.
     QToolButton* ribbonButton(const QString& page, const QString& name) const;
+    // The action of `command`.
+    QAction* action(const Command& command) const;
 
     // Makes sheet `n` (0 to 8) the visible sheet; the only navigation between sheets.
     void showSheet(int n);
     int currentSheet() const;
+
+    // Shows the window as it was left at the last run (maximised the first time).
+    void showAtStart();
+    // Maximise, or restore to the size the window had before (three quarters of the screen at first).
+    void toggleMaximized();
 
     // The start-up sequence; runs once, when the window is first shown.
     void FormShow();
@@ -75,11 +106,27 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct GroupRow;
+    struct PageRow;
+    static const std::vector<PageRow>& ribbonPages();
+
     void buildRibbon();
-    void wire(const QString& name, const std::function<void()>& handler);
+    // A shortcut works from anywhere in the window while one of its command's pages is on offer.
+    void offerShortcuts();
     void closeButtonClick();
+    void rememberPlacement();
+
+    std::vector<std::pair<const Command*, QAction*>> actions_;
+    Placement placement_;
+    Qt::Edges resizing_;  // the edges being dragged where the system cannot resize the window
+    QPoint resizeStart_;
+    QRect resizeFrom_;
 
     QString programFolder_;
     QString buildTitle_;

@@ -1,0 +1,32 @@
+// A date field: a day typed as dd.MM.yyyy or picked from a calendar; an empty field is no date and the
+// clear button empties it.
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+
+class QCalendarWidget;
+
+namespace werant::fleet {
+
+class DateField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DateField(QWidget* parent = nullptr);
+
+    // The day shown; invalid when the field is empty or holds no whole date.
+    QDate date() const;
+    // Shows `date` as dd.MM.yyyy; an invalid date empties the field.
+    void setDate(const QDate& date);
+    // Whether the text is empty or names a whole day.
+    bool holdsDate() const;
+
+    // Opens the calendar under the field, on the day shown, or on today when there is none.
+    void showCalendar();
+    QCalendarWidget* calendar() const { return calendar_; }
+
+private:
+    QCalendarWidget* calendar_;
+};
+
+}  // namespace werant::fleet

@@ -1,0 +1,209 @@
+// Pictures of the program for the README: the windows of three editions on a demo program folder, driven
+// through their controls as a user would, and saved from the screen (run it on a virtual display).
+// Arguments: the demo program folder and the folder for the pictures.
+#include "app/application.h"
+#include "app/localization.h"
+#include "app/program.h"
+#include "app/theme.h"
+#include "documents/catalogue_sheet.h"
+#include "documents/retriever.h"
+#include "documents/tszukdok.h"
+#include "fleet/date_field.h"
+#include "fleet/vehicle_sheet.h"
+#include "links/browser_sheet.h"
+#include "platform/shell.h"
+#include "ui/main/ribbon.h"
+#include "update/update_check.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace werant;
+
+namespace {
+
+// Nothing is opened or started while pictures are taken.
+class QuietShell : public platform::Shell {
+public:
+    void open(const QUrl&) override {}
+    void start(const QString&) override {}
+};
+
+QString output;
+
+void save(const QString& name, const QRect& area = {})
+{
+    QTest::qWait(400);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect shot = area.isValid() ? area.intersected(screen->geometry()) : screen->geometry();
+    const QString file = QDir(output).filePath(name + QStringLiteral(".png"));
+    if (!screen->grabWindow(0, shot.x(), shot.y(), shot.width(), shot.height()).save(file))
+        qFatal("cannot write %s", qPrintable(file));
+    std::printf("%s\n", qPrintable(file));
+}
+
+// Around a window and whatever it opened below it, with a margin of the window behind.
+QRect around(const QWidget& window, int margin = 24)
+{
+    return window.frameGeometry().adjusted(-margin, -margin, margin, margin);
+}
+
+template <typename T>
+T* child(const QObject& parent, const char* name)
+{
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Waits until `ready` holds; the pictures make no sense without it.
+void waitFor(const char* what, const std::function<bool()>& ready)
+{
+    for (int waited = 0; !ready(); waited += 50) {
+        if (waited > 15000)
+            qFatal("%s did not happen", what);
+        QTest::qWait(50);
+    }
+}
+
+// Runs `action` once a modal window is up, and waits for the modal call that brought it up.
+void whileModal(const std::function<void(QWidget&)>& action, const std::function<void()>& open)
+{
+    QTimer::singleShot(0, [action] {
+        waitFor("a modal window", [] { return QApplication::activeModalWidget() != nullptr; });
+        QWidget* window = QApplication::activeModalWidget();
+        waitFor("its activation", [window] { return window->isActiveWindow(); });
+        action(*window);
+    });
+    open();
+}
+
+std::unique_ptr<Program> start(const QString& folder, const QString& edition)
+{
+    auto program = std::make_unique<Program>(folder, edition);
+    program->gl.showAtStart();
+    if (!QTest::qWaitForWindowExposed(&program->gl))
+        qFatal("the main window did not come up");
+    program->gl.activateWindow();
+    waitFor("the main window's activation", [&] { return program->gl.isActiveWindow(); });
+    QTest::qWait(300);
+    return program;
+}
+
+void documentCentre(const QString& folder)
+{
+    auto program = start(folder, QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+    documents::CatalogueSheet* catalogue = program->gl.catalogue();
+    QTreeWidget* tree = catalogue->TreeView2();
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QStringLiteral("Umowy"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        qFatal("no category Umowy");
+    tree->scrollToItem(found.front());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.front()).center());
+    save(QStringLiteral("catalogue"));
+
+    whileModal(
+        [](QWidget& window) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("umowa"));
+            save(QStringLiteral("search"), around(window, 120));
+            QTest::keyClick(&window, Qt::Key_Return);
+        },
+        [&] { QTest::keyClick(&program->gl, Qt::Key_F, Qt::ControlModifier); });
+
+    widgets::DbGrid* list = catalogue->DBGrid2();
+    list->setFocus();
+    list->selectRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QWidget* progress = nullptr;
+    waitFor("the progress window", [&] {
+        progress = QApplication::activeWindow();
+        return progress != nullptr && progress != &program->gl;
+    });
+    QTest::qWait(1500);
+    save(QStringLiteral("progress"), around(*progress, 120));
+    progress->close();
+
+    whileModal(
+        [](QWidget& wizard) {
+            waitFor("the answer of the update server",
+                    [&wizard] { return child<QPushButton>(wizard, "NextButton")->isEnabled(); });
+            save(QStringLiteral("update"), around(wizard, 120));
+            wizard.close();
+        },
+        [&] { program->gl.updateCheck()->AdvGlowButton45Click(); });
+}
+
+void declarations(const QString& folder)
+{
+    auto program = start(folder, QStringLiteral("WERANT 2015-DEKLARACJE"));
+    QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage2"), QStringLiteral("AdvToolBarButton9")),
+                      Qt::LeftButton);
+    save(QStringLiteral("declarations"));
+}
+
+// Every command of the ribbon's add-on page, in an edition that offers all pages.
+void ribbon(const QString& folder)
+{
+    auto program = start(folder, QStringLiteral("Trovix ZR"));
+    ui::Ribbon* ribbon = program->gl.AdvToolBarPager1();
+    ribbon->setActivePage(ribbon->page(QStringLiteral("AdvPage4")));
+    save(QStringLiteral("ribbon"), QRect(ribbon->mapToGlobal(QPoint()), ribbon->size()));
+}
+
+void vehicles(const QString& folder)
+{
+    auto program = start(folder, QStringLiteral("WERANT 2015 - TRANSPORT"));
+    fleet::VehicleSheet* sheet = program->gl.vehicles();
+    sheet->DBGrid6()->selectRow(0);
+    whileModal(
+        [](QWidget& window) {
+            auto* date = child<fleet::DateField>(window, "DATAREJ");
+            date->showCalendar();
+            save(QStringLiteral("vehicle"), around(window, 120).united(around(*date->calendar())));
+            date->calendar()->hide();
+            QTest::mouseClick(child<QPushButton>(window, "AdvGlowButton26"), Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(child<QPushButton>(*sheet, "AdvGlowButton42"), Qt::LeftButton); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    links::BrowserSheet::prepareApplication();
+    Application application(argc, argv);
+    application.setApplicationName(QStringLiteral("werant"));
+    usePolish(application);
+    applyTheme(application, QStringLiteral("Silver"));
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3)
+        qFatal("usage: werant_screenshots <demo program folder> <pictures folder>");
+    const QString folder = QDir(arguments[1]).absolutePath();
+    output = QDir(arguments[2]).absolutePath();
+    QDir().mkpath(output);
+    QDir::setCurrent(folder);
+    QuietShell shell;
+    platform::Shell::setInstance(&shell);
+    documentCentre(folder);
+    declarations(folder);
+    vehicles(folder);
+    ribbon(folder);
+    platform::Shell::setInstance(nullptr);
+    return 0;
+}
