@@ -27,6 +27,8 @@ public:
 class PolicySheet : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int sheetNumber = 9;
+
     explicit PolicySheet(data::Tfdb& fdb, QWidget* parent = nullptr);
     Q_DISABLE_COPY_MOVE(PolicySheet)
 

@@ -4,6 +4,7 @@
 #include "app/localization.h"
 #include "app/program.h"
 #include "documents/catalogue_sheet.h"
+#include "fleet/policy_sheet.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
@@ -20,6 +21,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -70,6 +72,29 @@ private slots:
     {
         program.reset();
         messages.reset();
+    }
+
+    // Once started, both fleet sheets name what has expired or expires within two weeks, with no window
+    // in the way: the demo has an OC policy five days past, one due in nine days and a vignette in twelve.
+    void startUpRemindsOfExpiringPoliciesOnTheFleetSheets()
+    {
+        const QList<fleet::PolicyBanner*> banners = program->gl.findChildren<fleet::PolicyBanner*>();
+        QCOMPARE(banners.size(), 2);
+        for (fleet::PolicyBanner* banner : banners) {
+            QTRY_VERIFY(!banner->isHidden());
+            const QStringList lines = banner->text().split(u'\n');
+            QCOMPARE(lines.size(), 3);
+            QVERIFY2(lines[0].startsWith(QStringLiteral("Polisa OC nr OC/2025/981 (WPI 20CK) wygasła ")),
+                     qPrintable(lines[0]));
+            QVERIFY2(lines[1].startsWith(QStringLiteral("Polisa OC nr OC/2026/207 (WE 7310M) wygasa ")),
+                     qPrintable(lines[1]));
+            QVERIFY2(lines[2].startsWith(QStringLiteral("Winieta nr CZ/2026/5521 (WE 4521K) wygasa ")),
+                     qPrintable(lines[2]));
+        }
+        QCOMPARE(messages->messages, QStringList());
+        QTest::mouseClick(program->gl.ribbonButton("AdvPage3", "AdvGlowButton44"), Qt::LeftButton);
+        QCOMPARE(program->gl.currentSheet(), fleet::PolicySheet::sheetNumber);
+        QCOMPARE(program->gl.policies()->PolicyGrid()->rowCount(), 6);
     }
 
     void ribbonTabChangesButtonsButNotTheSheet()

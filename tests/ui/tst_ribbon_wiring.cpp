@@ -149,6 +149,8 @@ private slots:
                                    << "AdvToolBarButton11" << 0 << "";
         QTest::newRow("Samochody") << "AdvPage3"
                                    << "AdvGlowButton43" << 7 << "";
+        QTest::newRow("Polisy i winiety") << "AdvPage3"
+                                          << "AdvGlowButton44" << 9 << "";
         QTest::newRow("CIT") << "AdvPage2"
                              << "AdvToolBarButton10" << 4 << "upper(patch) like 'CIT%'";
         QTest::newRow("PIT") << "AdvPage2"
@@ -221,6 +223,7 @@ private slots:
             {"AdvToolBarButton5 ", sheet(4)},
             {"AdvToolBarButton13 Pomoc", Effect{-1, -1, {}, "instr"}},
             {"AdvGlowButton43 Samochody", sheet(7)},
+            {"AdvGlowButton44 Polisy i winiety", sheet(9)},
             {"AdvGlowButton30 Szefa", sheet(1)},
             {"AdvGlowButton31 Sekretarki", sheet(2)},
             {"AdvGlowButton32 Akta osobowe", sheet(3)},
@@ -286,7 +289,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 1 + 11 + 1 + 7 + 9 + 1);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 1 + 7 + 9 + 1);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

@@ -7,6 +7,7 @@
 #include "documents/declarations_sheet.h"
 #include "documents/downloads_sheet.h"
 #include "documents/retriever.h"
+#include "fleet/policy_sheet.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
 #include "links/browser_sheet.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -68,6 +70,7 @@ const SheetRow sheets[] = {
     {documents::DownloadsSheet::sheetNumber, "TabSheet9"},
     {fleet::VehicleSheet::sheetNumber, "TabSheet8"},
     {Tgl::emptySheet, "TabSheet10"},
+    {fleet::PolicySheet::sheetNumber, "TabSheet11"},
 };
 
 }  // namespace
@@ -110,6 +113,10 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
                               }};
     static const Command vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](Tgl& gl) {
                                       gl.showSheet(fleet::VehicleSheet::sheetNumber);
+                                  }};
+    static const Command policies{"AdvGlowButton44", "Polisy i winiety", "policies", {}, [](Tgl& gl) {
+                                      gl.policies_->refresh();
+                                      gl.showSheet(fleet::PolicySheet::sheetNumber);
                                   }};
     static const Command employees{"AdvGlowButton30", "Szefa", "employees", {}, [](Tgl& gl) {
                                        gl.showSheet(employeesSheet);
@@ -193,7 +200,7 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
              "e - deklaracje",
              true,
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
-            {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles}}}},
+            {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
             {"AdvPage5", "Ustawienia", true, {{"", {&update}}}},
             {"AdvPage6",
@@ -347,8 +354,14 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     place(links::WebLinks::browserSheet, browser_);
     downloads_ = new documents::DownloadsSheet(programFolder_, show);
     place(documents::DownloadsSheet::sheetNumber, downloads_);
+    vehicleBanner_ = new fleet::PolicyBanner;
+    place(fleet::VehicleSheet::sheetNumber, vehicleBanner_);
     vehicles_ = new fleet::VehicleSheet(fdb, dauta);
     place(fleet::VehicleSheet::sheetNumber, vehicles_);
+    policies_ = new fleet::PolicySheet(fdb);
+    place(fleet::PolicySheet::sheetNumber, policies_);
+    connect(policies_, &fleet::PolicySheet::remindersChanged, vehicleBanner_,
+            guarded([this](const QStringList& reminders) { vehicleBanner_->showReminders(reminders); }));
     webLinks_ = new links::WebLinks(*browser_, show, this);
     addOns_ = new links::AddOns(programFolder_, this);
     // The update list follows `soft`, which always holds the build's title.
@@ -392,6 +405,10 @@ void Tgl::FormShow()
         ribbon_->setActivePage(ribbon_->page(choices.ribbonRule->activePage));
         offerShortcuts();
     }
+
+    // Once start-up is over, however far it got, policies and vignettes that have expired or soon expire
+    // are named on the fleet sheets; nothing stops the start for them.
+    QTimer::singleShot(0, this, guarded([this] { policies_->refresh(); }));
 
     // Opening the databases and reading the catalogue takes a moment.
     const widgets::BusyPointer busy;

@@ -1,5 +1,6 @@
-// The main window `gl`: the ribbon as its title bar, the page area `PageControl1` with nine sheets
-// addressed by number, and the start-up sequence that runs when it is first shown.
+// The main window `gl`: the ribbon as its title bar, the page area `PageControl1` with ten sheets
+// addressed by number (the policies sheet after the nine of the program), and the start-up sequence
+// that runs when it is first shown.
 #pragma once
 
 #include "ui/main/placement.h"
@@ -27,6 +28,8 @@ class Tszukdok;
 }  // namespace werant::documents
 namespace werant::fleet {
 class Tdauta;
+class PolicyBanner;
+class PolicySheet;
 class VehicleSheet;
 }  // namespace werant::fleet
 namespace werant::links {
@@ -101,6 +104,7 @@ public:
     documents::DeclarationsSheet* declarations() const { return declarations_; }
     documents::DownloadsSheet* downloads() const { return downloads_; }
     fleet::VehicleSheet* vehicles() const { return vehicles_; }
+    fleet::PolicySheet* policies() const { return policies_; }
     links::BrowserSheet* browser() const { return browser_; }
     update::UpdateCheck* updateCheck() const { return updateCheck_; }
 
@@ -140,6 +144,8 @@ private:
     documents::DeclarationsSheet* declarations_ = nullptr;
     documents::DownloadsSheet* downloads_ = nullptr;
     fleet::VehicleSheet* vehicles_ = nullptr;
+    fleet::PolicyBanner* vehicleBanner_ = nullptr;
+    fleet::PolicySheet* policies_ = nullptr;
     links::BrowserSheet* browser_ = nullptr;
     links::WebLinks* webLinks_ = nullptr;
     links::AddOns* addOns_ = nullptr;
