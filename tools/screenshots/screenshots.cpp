@@ -180,6 +180,11 @@ void vehicles(const QString& folder)
             QTest::mouseClick(child<QPushButton>(window, "AdvGlowButton26"), Qt::LeftButton);
         },
         [&] { QTest::mouseClick(child<QPushButton>(*sheet, "AdvGlowButton42"), Qt::LeftButton); });
+
+    QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage3"), QStringLiteral("AdvGlowButton44")),
+                      Qt::LeftButton);
+    QTest::qWait(300);
+    save(QStringLiteral("policies"));
 }
 
 }  // namespace
