@@ -33,6 +33,7 @@ DownloadWindow::DownloadWindow(Downloader& downloader, QWidget* parent)
     : QDialog(parent),
       downloader_(downloader),
       status_(new QLabel(this)),
+      notice_(new QLabel(this)),
       file_(new QLabel(this)),
       count_(new QLabel(this)),
       bar_(new QProgressBar(this)),
@@ -50,6 +51,9 @@ DownloadWindow::DownloadWindow(Downloader& downloader, QWidget* parent)
     setModal(false);
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setWordWrap(true);
+    notice_->setVisible(false);
     file_->setObjectName(QStringLiteral("file"));
     count_->setObjectName(QStringLiteral("count"));
     bar_->setObjectName(QStringLiteral("progress"));
@@ -73,6 +77,7 @@ DownloadWindow::DownloadWindow(Downloader& downloader, QWidget* parent)
         buttons->addWidget(each);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(status_);
+    layout->addWidget(notice_);
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(420);
@@ -112,15 +117,26 @@ QString DownloadWindow::formatRate(double bytesPerSecond)
 
 void DownloadWindow::reject()
 {
-    if (downloader_.busy())
-        downloader_.cancel();
-    else
-        QDialog::reject();
+    downloader_.cancel();
+    QDialog::reject();
+}
+
+void DownloadWindow::showRefused(const QString& requested)
+{
+    const QString running = QFileInfo(downloader_.targetFile()).fileName();
+    notice_->setText(requested == running
+                         ? QStringLiteral("Plik „%1” jest już pobierany.").arg(running)
+                         : QStringLiteral("Trwa pobieranie pliku „%1”. Plik „%2” nie został pobrany: kliknij go "
+                                          "ponownie, gdy to pobieranie się zakończy.")
+                               .arg(running, requested));
+    notice_->setVisible(true);
 }
 
 void DownloadWindow::onStarted()
 {
     status_->setText(QStringLiteral("Pobieranie"));
+    notice_->clear();
+    notice_->setVisible(false);
     file_->setText(QFileInfo(downloader_.targetFile()).fileName());
     count_->setText(QStringLiteral("1 z 1"));
     bar_->setRange(0, 100);
@@ -161,7 +177,7 @@ void DownloadWindow::onFailed(const QString& reason)
 void DownloadWindow::onCancelled()
 {
     ticker_->stop();
-    close();
+    hide();
 }
 
 void DownloadWindow::showEnd(const QString& notice, bool success)

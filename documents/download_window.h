@@ -25,6 +25,11 @@ public:
     static QString formatRate(double bytesPerSecond);
 
     QLabel* status() const { return status_; }
+    // The line that says why a request was not carried out; hidden while there is nothing to say.
+    QLabel* notice() const { return notice_; }
+
+    // Says that `requested` was not fetched because the file of the running transfer still downloads.
+    void showRefused(const QString& requested);
 
     // Closing the window while a transfer runs cancels it, so no transfer goes on unseen.
     void reject() override;
@@ -39,6 +44,7 @@ private:
 
     Downloader& downloader_;
     QLabel* status_;
+    QLabel* notice_;
     QLabel* file_;
     QLabel* count_;
     QProgressBar* bar_;

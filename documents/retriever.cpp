@@ -71,8 +71,10 @@ void Retriever::retrieve(data::Query& query, const QString& downloads, const QSt
         d->progress = new DownloadWindow(*d->downloader, d->window);
         d->progress->setWindowFlag(Qt::Window);
     }
-    // One transfer at a time: a request while one runs only brings its window forward.
-    d->downloader->start({target.url, target.localFolder, QFileInfo(target.localCopy).fileName()});
+    // One transfer at a time: a request while one runs is refused, and the window says so.
+    const QString name = QFileInfo(target.localCopy).fileName();
+    if (!d->downloader->start({target.url, target.localFolder, name, d->programFolder + QStringLiteral("/Pobrane")}))
+        d->progress->showRefused(name);
     d->progress->show();
     d->progress->raise();
     d->progress->activateWindow();

@@ -1,13 +1,13 @@
 #include "web_update.h"
 
 #include "common/error.h"
+#include "common/guard.h"
+#include "signing.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QNetworkReply>
+#include <QFile>
 #include <QStandardPaths>
-
-#include <cerrno>
 
 namespace werant::update {
 
@@ -15,7 +15,8 @@ namespace {
 
 // An update list is a few kilobytes; anything far larger is not one.
 constexpr qint64 largestList = 4 * 1024 * 1024;
-constexpr int transferTimeoutMs = 30000;
+// The update server must keep sending: a transfer with nothing arriving for this long fails.
+constexpr int stallSeconds = 30;
 
 QString defaultLogFolder()
 {
@@ -23,12 +24,9 @@ QString defaultLogFolder()
     return documents.isEmpty() ? QDir::tempPath() : documents;
 }
 
-QString networkError(QNetworkReply* reply)
+QString capitalised(const QString& text)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status != 200)
-        return QStringLiteral("HTTP %1").arg(status);
-    return reply->errorString();
+    return text.left(1).toUpper() + text.mid(1);
 }
 
 }  // namespace
@@ -40,25 +38,34 @@ WebUpdate::WebUpdate(QString programFolder, QString installedVersion, QByteArray
       installer_(std::move(programFolder))
 {
     settings_.logFolder = defaultLogFolder();
+    connect(&http_, &platform::HttpGet::progress, this, [this](qint64 received) {
+        if (fetching_ == Fetching::File)
+            fileData(received);
+    });
+    connect(&http_, &platform::HttpGet::finished, this, guarded([this] {
+        if (fetching_ == Fetching::List)
+            listFinished();
+        else if (fetching_ == Fetching::File)
+            fileFinished();
+    }));
+    connect(&http_, &platform::HttpGet::failed, this, guarded([this](const QString& reason) {
+        if (fetching_ == Fetching::List)
+            listFailed(reason);
+        else if (fetching_ == Fetching::File)
+            fileFailed(reason);
+    }));
 }
 
-WebUpdate::~WebUpdate()
-{
-    dropReply();
-}
+WebUpdate::~WebUpdate() = default;
 
 QString WebUpdate::logFilePath() const
 {
     return QDir(settings_.logFolder).filePath(settings_.logFileName);
 }
 
-QNetworkReply* WebUpdate::get(const QUrl& address)
+platform::HttpGet::Options WebUpdate::requestOptions(qint64 sizeLimit) const
 {
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, settings_.agent);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(transferTimeoutMs);
-    return network_.get(request);
+    return {settings_.agent.toUtf8(), sizeLimit, stallSeconds};
 }
 
 void WebUpdate::report(const QString& text, StatusCode code, int errorCode)
@@ -73,47 +80,33 @@ void WebUpdate::report(const QString& text, StatusCode code, int errorCode)
     emit status(text, code, errorCode);
 }
 
-void WebUpdate::dropReply()
-{
-    if (!reply_)
-        return;
-    reply_->disconnect(this);
-    reply_->abort();
-    reply_->deleteLater();
-    reply_ = nullptr;
-}
-
 void WebUpdate::fetchList()
 {
-    dropReply();
+    http_.cancel();
     list_ = {};
     report(QStringLiteral("Łączenie z %1").arg(settings_.url.toDisplayString()), Connecting);
-    reply_ = get(settings_.url);
-    QNetworkReply* reply = reply_;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received) {
-        if (received <= largestList)
-            return;
-        dropReply();
-        const QString reason = QStringLiteral("Lista aktualizacji jest za duża");
-        report(reason, ListRefused);
-        emit listRefused(reason);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { listFinished(reply); });
+    fetching_ = Fetching::List;
+    http_.toMemory(settings_.url, requestOptions(largestList));
 }
 
-void WebUpdate::listFinished(QNetworkReply* reply)
+void WebUpdate::listFailed(const QString& reason)
 {
-    reply->deleteLater();
-    reply_ = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        const QString reason = networkError(reply);
-        report(QStringLiteral("Brak listy aktualizacji: %1").arg(reason), CannotConnect, reply->error());
-        emit cannotConnect(reason);
+    fetching_ = Fetching::Nothing;
+    if (http_.failure() == platform::HttpGet::Failure::TooLarge) {
+        const QString refused = QStringLiteral("Lista aktualizacji jest za duża");
+        report(refused, ListRefused);
+        emit listRefused(refused);
         return;
     }
+    report(QStringLiteral("Brak listy aktualizacji: %1").arg(reason), CannotConnect, http_.status());
+    emit cannotConnect(reason);
+}
+
+void WebUpdate::listFinished()
+{
+    fetching_ = Fetching::Nothing;
     try {
-        list_ = UpdateList::parse(reply->readAll(), publicKey_, settings_.url.fileName(), settings_.dateFormat,
+        list_ = UpdateList::parse(http_.body(), publicKey_, settings_.url.fileName(), settings_.dateFormat,
                                   settings_.timeFormat);
     } catch (const Error& error) {
         list_ = {};
@@ -137,7 +130,7 @@ bool WebUpdate::newerVersion() const
 
 void WebUpdate::download()
 {
-    dropReply();
+    http_.cancel();
     try {
         installer_.prepareStaging();
     } catch (const Error& error) {
@@ -154,64 +147,60 @@ void WebUpdate::download()
 void WebUpdate::downloadNext()
 {
     if (index_ == list_.files.size()) {
+        fetching_ = Fetching::Nothing;
         emit downloadFinished();
         return;
     }
     const UpdateFile& file = list_.files[index_];
-    output_ = std::make_unique<QFile>(installer_.stagedPath(index_));
-    if (!output_->open(QIODevice::WriteOnly))
-        return failDownload(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(output_->fileName(), output_->errorString()));
-    hash_ = std::make_unique<signing::Sha256>();
-    received_ = 0;
     QUrl relative;
     relative.setPath(file.name, QUrl::DecodedMode);
     const QUrl address = settings_.url.resolved(relative);
     report(QStringLiteral("Pobieranie %1").arg(address.toDisplayString()), DownloadingFile);
     emit fileProgress(0, file.size);
-    reply_ = get(address);
-    connect(reply_, &QNetworkReply::readyRead, this, &WebUpdate::fileData);
-    connect(reply_, &QNetworkReply::finished, this, &WebUpdate::fileFinished);
+    fetching_ = Fetching::File;
+    http_.toFile(address, installer_.stagedPath(index_), installer_.stagingFolder(), requestOptions(file.size));
 }
 
-void WebUpdate::fileData()
+void WebUpdate::fileData(qint64 received)
+{
+    emit fileProgress(received, list_.files[index_].size);
+    emit totalProgress(totalReceived_ + received, totalSize_);
+}
+
+void WebUpdate::fileFailed(const QString& reason)
 {
     const UpdateFile& file = list_.files[index_];
-    const QByteArray data = reply_->readAll();
-    received_ += data.size();
-    if (received_ > file.size)
+    switch (http_.failure()) {
+    case platform::HttpGet::Failure::TooLarge:
         return failDownload(QStringLiteral("Plik %1 jest większy niż podaje lista").arg(file.name));
-    errno = 0;
-    if (output_->write(data) != data.size()) {
-        // A full disk shows as a short write, which QFile reports as "Unknown error": the system says why.
-        const QString reason = errno != 0 ? qt_error_string(errno) : output_->errorString();
-        return failDownload(QStringLiteral("Nie można zapisać pliku %1: %2").arg(output_->fileName(), reason));
+    case platform::HttpGet::Failure::Status:
+        if (http_.status() == 404)
+            return failDownload(QStringLiteral("Nie ma pliku %1 na serwerze (404)").arg(file.name));
+        break;
+    case platform::HttpGet::Failure::Disk:
+        return failDownload(capitalised(reason));
+    default:
+        break;
     }
-    hash_->add(data);
-    emit fileProgress(received_, file.size);
-    emit totalProgress(totalReceived_ + received_, totalSize_);
+    failDownload(QStringLiteral("Nie pobrano pliku %1: %2").arg(file.name, reason));
 }
 
 void WebUpdate::fileFinished()
 {
     const UpdateFile& file = list_.files[index_];
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply_->error() != QNetworkReply::NoError || status != 200)
-        return failDownload(QStringLiteral("Nie pobrano pliku %1: %2").arg(file.name, networkError(reply_)));
-    fileData();
-    if (!reply_)
-        return;
-    reply_->deleteLater();
-    reply_ = nullptr;
-    if (!output_->flush())
-        return failDownload(
-            QStringLiteral("Nie można zapisać pliku %1: %2").arg(output_->fileName(), output_->errorString()));
-    output_->close();
-    if (received_ != file.size)
+    if (http_.received() != file.size)
         return failDownload(QStringLiteral("Plik %1 jest niepełny").arg(file.name));
-    if (hash_->result() != file.sha256)
+    QByteArray digest;
+    try {
+        digest = signing::sha256File(installer_.stagedPath(index_));
+    } catch (const Error& error) {
+        return failDownload(error.message());
+    }
+    if (digest != file.sha256)
         return failDownload(QStringLiteral("Plik %1 ma inny skrót SHA-256 niż podaje lista").arg(file.name));
     totalReceived_ += file.size;
+    emit fileProgress(file.size, file.size);
+    emit totalProgress(totalReceived_, totalSize_);
     report(QStringLiteral("Pobrano %1").arg(file.name), FileReceived);
     ++index_;
     downloadNext();
@@ -219,8 +208,8 @@ void WebUpdate::fileFinished()
 
 void WebUpdate::failDownload(const QString& reason, StatusCode code)
 {
-    dropReply();
-    output_.reset();
+    http_.cancel();
+    fetching_ = Fetching::Nothing;
     installer_.removeStaging();
     report(reason, code);
     emit downloadFailed(reason);
@@ -228,7 +217,7 @@ void WebUpdate::failDownload(const QString& reason, StatusCode code)
 
 void WebUpdate::cancel()
 {
-    if (reply_)
+    if (http_.busy())
         failDownload(QStringLiteral("Pobieranie przerwane"), DownloadCancelled);
 }
 

@@ -4,18 +4,11 @@
 #pragma once
 
 #include "installer.h"
-#include "signing.h"
+#include "platform/http_client.h"
 #include "update_list.h"
 
-#include <QFile>
-#include <QNetworkAccessManager>
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
-
-#include <memory>
-
-class QNetworkReply;
 
 namespace werant::update {
 
@@ -79,27 +72,27 @@ signals:
     void downloadFailed(const QString& reason);
 
 private:
-    QNetworkReply* get(const QUrl& address);
+    enum class Fetching { Nothing, List, File };
+
+    platform::HttpGet::Options requestOptions(qint64 sizeLimit) const;
     void report(const QString& text, StatusCode code, int errorCode = 0);
-    void listFinished(QNetworkReply* reply);
+    void listFinished();
+    void listFailed(const QString& reason);
     void downloadNext();
-    void fileData();
+    void fileData(qint64 received);
     void fileFinished();
+    void fileFailed(const QString& reason);
     void failDownload(const QString& reason, StatusCode code = DownloadFailed);
-    void dropReply();
 
     WebUpdateSettings settings_;
     QString installedVersion_;
     QByteArray publicKey_;
     Installer installer_;
-    QNetworkAccessManager network_;
+    platform::HttpGet http_;
+    Fetching fetching_ = Fetching::Nothing;
     UpdateList list_;
 
-    QPointer<QNetworkReply> reply_;
-    std::unique_ptr<QFile> output_;
-    std::unique_ptr<signing::Sha256> hash_;
     int index_ = 0;
-    qint64 received_ = 0;
     qint64 totalReceived_ = 0;
     qint64 totalSize_ = 0;
 };

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         resetPeak();
         const qint64 before = statusKib("VmRSS:");
         timer.restart();
-        downloader.start({QUrl(url), dir.filePath(QStringLiteral("Pobrane")), {}});
+        downloader.start({QUrl(url), dir.filePath(QStringLiteral("Pobrane")), {}, {}});
         loop.exec();
         oursBest = std::min(oursBest, timer.nsecsElapsed() / 1e9);
         growthWorst = std::max(growthWorst, statusKib("VmHWM:") - before);

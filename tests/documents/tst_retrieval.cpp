@@ -302,7 +302,7 @@ private slots:
         http->serve(QStringLiteral("/trovix/plik.txt"), response);
         Downloader downloader;
         QSignalSpy finished(&downloader, &Downloader::finished);
-        QVERIFY(downloader.start({QUrl(http->url().toString() + "/trovix/plik.txt"), downloads(), {}}));
+        QVERIFY(downloader.start({QUrl(http->url().toString() + "/trovix/plik.txt"), downloads(), {}, {}}));
         QVERIFY(settle(downloader));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(readAll(downloads() + "/plik.txt"), stored);
@@ -450,7 +450,7 @@ private slots:
         // The same row double-clicked twice, then a direct request for another file.
         retriever.retrieveDocument(*rows->query);
         retriever.retrieveDocument(*rows->query);
-        QVERIFY(!retriever.WebCopy1().start({QUrl(http->url().toString() + "/trovix/b.doc"), downloads(), {}}));
+        QVERIFY(!retriever.WebCopy1().start({QUrl(http->url().toString() + "/trovix/b.doc"), downloads(), {}, {}}));
         QVERIFY(settle(retriever.WebCopy1()));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(http->requests().size(), 1);

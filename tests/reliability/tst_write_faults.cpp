@@ -85,7 +85,7 @@ class WriteFaultsTest : public QObject {
         window.show();
         QSignalSpy failed(&downloader, &documents::Downloader::failed);
         QSignalSpy finished(&downloader, &documents::Downloader::finished);
-        downloader.start({url, folder, QStringLiteral("umowa.doc")});
+        downloader.start({url, folder, QStringLiteral("umowa.doc"), {}});
         if (failed.isEmpty() && finished.isEmpty())
             failed.wait(20000);
         return finished.isEmpty() ? window.status()->text() : QStringLiteral("zakończone bez błędu");
@@ -214,7 +214,7 @@ private slots:
         window.show();
         QSignalSpy failed(&downloader, &documents::Downloader::failed);
         QSignalSpy progress(&downloader, &documents::Downloader::progress);
-        downloader.start({list.resolved(QUrl("umowa.doc")), folder, QStringLiteral("umowa.doc")});
+        downloader.start({list.resolved(QUrl("umowa.doc")), folder, QStringLiteral("umowa.doc"), {}});
         QCOMPARE(readLine(server), QByteArray("sent"));
         QTRY_VERIFY_WITH_TIMEOUT(downloader.received() == 64 * 1024, 10000);
         server.kill();

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace werant::test {
 
 namespace {
@@ -34,6 +36,11 @@ QByteArray reason(int status)
 
 HttpServer::HttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this))
 {
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const QByteArray current = qgetenv(name);
+        if (!current.contains("127.0.0.1"))
+            qputenv(name, current.isEmpty() ? QByteArray("127.0.0.1,localhost") : current + ",127.0.0.1,localhost");
+    }
     server_->listen(QHostAddress::LocalHost, 0);
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
@@ -105,8 +112,41 @@ void HttpServer::respond(QTcpSocket* socket, const Response& response)
             return socket->abort();
         length = file->size();
     }
+    switch (response.behaviour) {
+    case Behaviour::Raw:
+        socket->write(response.body);
+        socket->disconnectFromHost();
+        return;
+    case Behaviour::RawReset: {
+        socket->write(response.body);
+        socket->flush();
+        // Closing with a zero linger time sends a reset instead of the orderly end.
+        const linger reset{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        QTimer::singleShot(50, socket, [socket] { socket->abort(); });
+        return;
+    }
+    case Behaviour::EndlessHeaders: {
+        socket->write("HTTP/1.1 200 OK\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 64 * 1024)
+                socket->write(QByteArray("X-Filler: ") + QByteArray(1000, 'a') + "\r\n");
+        });
+        timer->start(1);
+        return;
+    }
+    default:
+        break;
+    }
+
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n";
+    bool chunked = false;
+    for (const auto& [name, value] : response.headers)
+        chunked = chunked || name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0;
+    if (!chunked)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
@@ -138,6 +178,10 @@ void HttpServer::respond(QTcpSocket* socket, const Response& response)
     case Behaviour::ShortBody:
         socket->write(response.body.left(response.body.size() - 1));
         socket->disconnectFromHost();
+        break;
+    case Behaviour::Raw:
+    case Behaviour::RawReset:
+    case Behaviour::EndlessHeaders:
         break;
     case Behaviour::Slow: {
         auto* timer = new QTimer(socket);

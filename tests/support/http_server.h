@@ -1,6 +1,7 @@
 // A loopback HTTP/1.1 server for tests: serves bodies by path and can misbehave on purpose
 // (any status, a redirect, a connection dropped mid-body, a body shorter than its Content-Length,
-// a slow body). Runs on the test's own event loop.
+// a slow body, raw bytes of any answer, a reset). Runs on the test's own event loop. Loopback
+// addresses are added to `no_proxy`, so a proxy named by the environment does not come between.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ public:
         DropMidBody,  // sends half of the body, then closes the connection
         ShortBody,    // announces the whole length, sends all but the last byte, then closes
         Slow,         // sends the body in small pieces, one every `pieceDelayMs`
+        Raw,          // sends `body` as the whole answer, byte for byte (status line and headers included), then closes
+        RawReset,     // the same, then resets the connection (TCP RST) instead of closing it
+        EndlessHeaders,  // a "200" status line, then header lines that never end, until the client goes away
     };
 
     struct Response {

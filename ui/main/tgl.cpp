@@ -5,6 +5,7 @@
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
 #include "documents/declarations_sheet.h"
+#include "documents/downloader.h"
 #include "documents/downloads_sheet.h"
 #include "documents/retriever.h"
 #include "fleet/policy_sheet.h"
@@ -538,8 +539,14 @@ void Tgl::dodajid()
 
 void Tgl::closeButtonClick()
 {
-    fdb_->adConnection2.close();
-    QCoreApplication::quit();
+    // A running download goes first, leaving nothing behind. Then the event loop ends at once: quit()
+    // would first ask every window to close, and a window that stays open (the progress window while
+    // it cancels) would turn the request down and leave the program running.
+    if (retriever_)
+        retriever_->WebCopy1().cancel();
+    if (fdb_)
+        fdb_->adConnection2.close();
+    QCoreApplication::exit(0);
 }
 
 }  // namespace werant::ui
