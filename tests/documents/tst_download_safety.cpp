@@ -160,13 +160,13 @@ private slots:
                                                                 "hello"
                                                         << QStringLiteral("Content-Encoding: gzip");
         QTest::newRow("no version number") << raw << QByteArray("HTTP/ 200 OK\r\nContent-Length: 5\r\n\r\nhello")
-                                           << QStringLiteral("nieprawidłowa odpowiedź serwera"));
+                                           << QStringLiteral("nieprawidłowa odpowiedź serwera");
         QTest::newRow("signed status") << raw << QByteArray("HTTP/1.1 +200 OK\r\nContent-Length: 5\r\n\r\nhello")
-                                       << QStringLiteral("nieprawidłowa odpowiedź serwera"));
+                                       << QStringLiteral("nieprawidłowa odpowiedź serwera");
         QTest::newRow("signed length") << raw << ok + "Content-Length: +5\r\n\r\nhello"
                                        << QStringLiteral("Content-Length: +5");
         QTest::newRow("header without a colon")
-            << raw << ok + "Content-Length 5\r\n\r\nhello" << QStringLiteral("nieprawidłowa odpowiedź serwera"));
+            << raw << ok + "Content-Length 5\r\n\r\nhello" << QStringLiteral("nieprawidłowa odpowiedź serwera");
         QTest::newRow("chunk size 0x5") << raw << chunked + "0x5\r\nhello\r\n0\r\n\r\n"
                                         << QStringLiteral("podział odpowiedzi na części");
         QTest::newRow("chunk size +5") << raw << chunked + "+5\r\nhello\r\n0\r\n\r\n"

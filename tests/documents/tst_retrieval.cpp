@@ -59,10 +59,14 @@ class RetrievalTest : public QObject {
         data::Connection connection{QStringLiteral("adConnection1")};
         std::unique_ptr<data::Query> query;
     };
-    std::unique_ptr<Catalogue> catalogue(const QVariant& nazwa, const QVariant& patch, bool empty = false)
+    // `more` are further rows' names, in the same folder.
+    std::unique_ptr<Catalogue> catalogue(const QVariant& nazwa, const QVariant& patch, bool empty = false,
+                                         const QStringList& more = {})
     {
         const QString path = dir->filePath(QStringLiteral("trovix.db"));
         QStringList sql{QStringLiteral("create table dokumenty (nazwa text, patch text)")};
+        for (const QString& name : more)
+            sql.append(QStringLiteral("insert into dokumenty values ('%1', '%2')").arg(name, patch.toString()));
         if (!empty)
             sql.append(
                 QStringLiteral("insert into dokumenty values (%1, %2)")
@@ -431,6 +435,7 @@ private slots:
         QVERIFY(!retriever.progressWindow()->isVisible());
         QTest::qWait(100);
         QVERIFY(filesUnder(downloads()).isEmpty());
+        QVERIFY(!QFileInfo::exists(downloads()));  // nor the folders it made
     }
 
     void secondRequestWhileBusyLeavesFirstUndisturbed()
@@ -442,20 +447,37 @@ private slots:
         slow.pieceDelayMs = 10;
         http->serve(QStringLiteral("/trovix/a.doc"), slow);
         http->serve(QStringLiteral("/trovix/b.doc"), QByteArray("b"));
-        auto rows = catalogue("a.doc", "");
+        // The rows are read in order of insertion: "b.doc" first, then "a.doc".
+        auto rows = catalogue("a.doc", "", false, {QStringLiteral("b.doc")});
+        rows->query->next();
         Retriever retriever(
             program, [] { return QStringLiteral("Trovix ZR"); }, nullptr);
         QSignalSpy finished(&retriever.WebCopy1(), &Downloader::finished);
 
-        // The same row double-clicked twice, then a direct request for another file.
+        // The same row double-clicked twice, then another row, then a direct request for another file.
         retriever.retrieveDocument(*rows->query);
+        QLabel* notice = retriever.progressWindow()->notice();
+        QVERIFY(!notice->isVisible());
         retriever.retrieveDocument(*rows->query);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Plik „a.doc” jest już pobierany."));
+        rows->query->first();
+        retriever.retrieveDocument(*rows->query);
+        QCOMPARE(notice->text(), QStringLiteral("Trwa pobieranie pliku „a.doc”. Plik „b.doc” nie został pobrany: "
+                                                "kliknij go ponownie, gdy to pobieranie się zakończy."));
         QVERIFY(!retriever.WebCopy1().start({QUrl(http->url().toString() + "/trovix/b.doc"), downloads(), {}, {}}));
         QVERIFY(settle(retriever.WebCopy1()));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(http->requests().size(), 1);
         QCOMPARE(readAll(downloads() + "/a.doc"), slow.body);
         QCOMPARE(filesUnder(downloads()), QStringList{"a.doc"});
+        QCOMPARE(retriever.progressWindow()->status()->text(), QStringLiteral("Zakończono"));
+
+        // The next transfer starts with the notice gone.
+        retriever.retrieveDocument(*rows->query);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(settle(retriever.WebCopy1()));
+        QCOMPARE(filesUnder(downloads()), (QStringList{"a.doc", "b.doc"}));
     }
 
     void progressWindowTexts()

@@ -371,6 +371,8 @@ private slots:
 
         QCOMPARE(int(check->WebUpdateWizard1().outcome()), outcome);
         QCOMPARE(messages->messages, QStringList{failedDownload});
+        if (fault == "second file missing")
+            QCOMPARE(statusList->item(statusList->count() - 1)->text(), "Nie ma pliku umowa.doc na serwerze (404)");
         QCOMPARE(installation(), before);
         // Not even an empty work folder stays behind.
         QVERIFY(!QFileInfo::exists(inProgram(".aktualizacja")));
