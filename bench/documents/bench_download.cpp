@@ -1,5 +1,6 @@
 // Downloading a 1 GiB file from a loopback server through the Downloader, beside curl fetching the
-// same file from the same server; with the growth of our peak memory while it runs.
+// same file from the same server; with the growth of our peak memory and the longest pause of the
+// event loop (the window's, in the program) while it runs.
 #include "documents/downloader.h"
 #include "support/http_server.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
     const int runs = 3;
     double curlBest = 1e300, curlSyncedBest = 1e300, oursBest = 1e300;
     qint64 growthWorst = 0;
+    double longestPauseWorst = 0;
     bool ok = true;
     for (int run = 0; run < runs; ++run) {
         const QString curlOut = dir.filePath(QStringLiteral("curl.bin"));
@@ -98,11 +101,24 @@ int main(int argc, char** argv)
             ok = false;
             loop.quit();
         });
+        // The transfer runs on the event loop of the window's thread: a timer shows how long that loop
+        // is ever kept from other work.
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        qint64 longestGapNs = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        tick.start(5);
+        sinceTick.start();
         resetPeak();
         const qint64 before = statusKib("VmRSS:");
         timer.restart();
         downloader.start({QUrl(url), dir.filePath(QStringLiteral("Pobrane")), {}, {}});
         loop.exec();
+        tick.stop();
+        longestPauseWorst = std::max(longestPauseWorst, longestGapNs / 1e6);
         oursBest = std::min(oursBest, timer.nsecsElapsed() / 1e9);
         growthWorst = std::max(growthWorst, statusKib("VmHWM:") - before);
         ok = ok && QFile(downloader.targetFile()).size() == fileSize;
@@ -117,6 +133,10 @@ int main(int argc, char** argv)
     std::printf("| the same, baseline curl -o and a sync of its file | %.1f MiB/s | %.1f MiB/s | %.2f | ≥ 0.9 |\n",
                 mib / oursBest, mib / curlSyncedBest, curlSyncedBest / oursBest);
     std::printf("| peak memory growth during the download | %.1f MiB | | | < 64 MiB |\n", growthWorst / 1024.0);
+    std::printf(
+        "| longest pause of the window's event loop during the download (timer every 5 ms) | %.0f ms | | "
+        "| < 100 ms |\n",
+        longestPauseWorst);
     std::printf("| file complete, of the right size | %s | | | yes |\n", ok ? "yes" : "NO");
     serverProcess.kill();
     serverProcess.waitForFinished();
