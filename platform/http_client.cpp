@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <map>
+#include <thread>
+#include <utility>
 
 namespace werant::platform {
 
@@ -109,13 +111,19 @@ struct HttpGet::Private {
     bool store(const char* data, qsizetype size);
     bool openFile();
     bool flush();
-    bool complete();
+    // Flushes the file and makes it durable on a thread of its own (a sync can take a while, and the
+    // window must not wait); synced() follows on this thread.
+    void complete();
+    void synced(quint64 generation, int error);
+    bool busy() const { return easy != nullptr || syncer.joinable(); }
     // Records why the transfer stops; false, so that a callback returning it makes curl stop.
     bool stop(Failure kind, const QString& why);
     QString writeError(int error) const;
     QString describe(CURLcode result) const;
 
     HttpGet* q;
+    std::thread syncer;
+    quint64 generation = 0;  // tells a finished sync of a cancelled transfer from the running one
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* requestHeaders = nullptr;
@@ -282,9 +290,13 @@ void HttpGet::Private::start(const QUrl& url, const Options& chosen, const QStri
 
 void HttpGet::Private::cancel()
 {
-    if (!easy)
+    ++generation;
+    if (syncer.joinable())
+        syncer.join();
+    if (!easy && temporary.isEmpty() && created.isEmpty())
         return;
-    release();
+    if (easy)
+        release();
     discard();
 }
 
@@ -327,7 +339,7 @@ void HttpGet::Private::done(CURLcode result)
         stop(Failure::Network,
              QStringLiteral("serwer przerwał połączenie: otrzymano %1 z %2 bajtów").arg(received).arg(contentLength));
     if (failure == Failure::None && intoFile)
-        complete();
+        return complete();
     if (failure != Failure::None) {
         discard();
         emit q->failed(reason);
@@ -539,21 +551,41 @@ bool HttpGet::Private::flush()
     return true;
 }
 
-bool HttpGet::Private::complete()
+void HttpGet::Private::complete()
 {
-    if (!flush())
-        return false;
-    if (::fdatasync(fd) != 0)
-        return stop(Failure::Disk, writeError(errno));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return stop(Failure::Disk, writeError(errno));
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(realTarget).constData()) != 0)
-        return stop(Failure::Disk, writeError(errno));
+    if (!flush() || (fd < 0 && !openFile())) {
+        discard();
+        emit q->failed(reason);
+        return;
+    }
+    const int file = std::exchange(fd, -1);  // the sync closes it
+    const quint64 running = generation;
+    syncer = std::thread([this, file, running] {
+        int error = ::fdatasync(file) != 0 ? errno : 0;
+        if (::close(file) != 0 && error == 0)
+            error = errno;
+        QMetaObject::invokeMethod(
+            q, [this, running, error] { synced(running, error); }, Qt::QueuedConnection);
+    });
+}
+
+void HttpGet::Private::synced(quint64 running, int error)
+{
+    if (running != generation)
+        return;  // cancelled meanwhile: cancel() waited for the sync and removed the file
+    syncer.join();
+    if (error != 0)
+        stop(Failure::Disk, writeError(error));
+    else if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(realTarget).constData()) != 0)
+        stop(Failure::Disk, writeError(errno));
+    if (failure != Failure::None) {
+        discard();
+        emit q->failed(reason);
+        return;
+    }
     temporary.clear();
     created.clear();
-    return true;
+    emit q->finished();
 }
 
 HttpGet::HttpGet(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {}
@@ -577,7 +609,7 @@ void HttpGet::cancel()
 
 bool HttpGet::busy() const
 {
-    return d->easy != nullptr;
+    return d->busy();
 }
 
 qint64 HttpGet::received() const
