@@ -17,16 +17,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace werant::platform {
 
 namespace {
 
-// Large receive blocks keep the copy cheap per byte; the file is written in blocks of its own size, so
-// memory stays flat however large the body.
+// Large receive blocks keep the copy cheap per byte; the file is written in blocks of its own size, and
+// at most a fixed number of them wait for the disk, so memory stays flat however large the body.
 constexpr long receiveBufferSize = 512 * 1024;
 constexpr qsizetype fileBlock = 1024 * 1024;
 // Write-back of what was written is started every few blocks, so the sync before the rename is short.
@@ -97,6 +101,10 @@ struct HttpGet::Private {
     static int onTimer(CURLM*, long milliseconds, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
+    // The writer thread: writes the blocks handed to it, then makes the file durable and closes it.
+    void writeFile(int file, quint64 running);
+    void stopWriter();
+    void resume(quint64 running);
 
     void watch(curl_socket_t socket, int what);
     void want(QPointer<QSocketNotifier>& notifier, curl_socket_t socket, QSocketNotifier::Type type, bool wanted);
@@ -108,22 +116,32 @@ struct HttpGet::Private {
     bool header(QByteArray line);
     bool field(const QByteArray& line);
     bool endOfHead();
-    bool store(const char* data, qsizetype size);
+    size_t store(const char* data, qsizetype size);
     bool openFile();
     bool flush();
-    // Flushes the file and makes it durable on a thread of its own (a sync can take a while, and the
-    // window must not wait); synced() follows on this thread.
+    // Hands the last block to the writer, which makes the file durable (a sync can take a while, and
+    // the window must not wait); synced() follows on this thread.
     void complete();
     void synced(quint64 generation, int error);
-    bool busy() const { return easy != nullptr || syncer.joinable(); }
+    bool busy() const { return easy != nullptr || writer.joinable(); }
     // Records why the transfer stops; false, so that a callback returning it makes curl stop.
     bool stop(Failure kind, const QString& why);
     QString writeError(int error) const;
     QString describe(CURLcode result) const;
 
     HttpGet* q;
-    std::thread syncer;
-    quint64 generation = 0;  // tells a finished sync of a cancelled transfer from the running one
+    // The file is written on a thread of its own: a disk that holds a write back holds no window.
+    std::thread writer;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<QByteArray> queue;   // the rest, under `lock`
+    std::vector<QByteArray> spare;  // written blocks, kept for their memory
+    qint64 queued = 0;
+    bool ending = false;
+    bool quitting = false;
+    bool waitingForRoom = false;
+    int writeFailure = 0;
+    quint64 generation = 0;  // tells what a writer of a cancelled transfer reports from the running one
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* requestHeaders = nullptr;
@@ -148,10 +166,7 @@ struct HttpGet::Private {
     bool intoFile = false;
     QString target, root, temporary, realTarget;
     QStringList created;
-    int fd = -1;
     QByteArray block;
-    qint64 written = 0;
-    qint64 writtenBack = 0;
     QByteArray memory;
 };
 
@@ -179,8 +194,7 @@ size_t HttpGet::Private::onHeader(char* data, size_t size, size_t count, void* s
 
 size_t HttpGet::Private::onBody(char* data, size_t size, size_t count, void* self)
 {
-    const size_t length = size * count;
-    return static_cast<Private*>(self)->store(data, qsizetype(length)) ? length : 0;
+    return static_cast<Private*>(self)->store(data, qsizetype(size * count));
 }
 
 void HttpGet::Private::watch(curl_socket_t socket, int what)
@@ -256,8 +270,6 @@ void HttpGet::Private::start(const QUrl& url, const Options& chosen, const QStri
     realTarget.clear();
     created.clear();
     block.clear();
-    written = 0;
-    writtenBack = 0;
     memory.clear();
 
     easy = curl_easy_init();
@@ -291,10 +303,6 @@ void HttpGet::Private::start(const QUrl& url, const Options& chosen, const QStri
 void HttpGet::Private::cancel()
 {
     ++generation;
-    if (syncer.joinable())
-        syncer.join();
-    if (!easy && temporary.isEmpty() && created.isEmpty())
-        return;
     if (easy)
         release();
     discard();
@@ -311,10 +319,7 @@ void HttpGet::Private::release()
 
 void HttpGet::Private::discard()
 {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    stopWriter();
     if (!temporary.isEmpty()) {
         ::unlink(QFile::encodeName(temporary).constData());
         temporary.clear();
@@ -477,19 +482,31 @@ bool HttpGet::Private::endOfHead()
     return true;
 }
 
-bool HttpGet::Private::store(const char* data, qsizetype size)
+size_t HttpGet::Private::store(const char* data, qsizetype size)
 {
     if (head != Head::Body || status != 200)
-        return stop(Failure::Malformed, QStringLiteral("nieprawidłowa odpowiedź serwera"));
+        return stop(Failure::Malformed, QStringLiteral("nieprawidłowa odpowiedź serwera")) ? size_t(size) : 0;
+    if (intoFile && writer.joinable()) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (writeFailure != 0)
+            return stop(Failure::Disk, writeError(writeFailure)) ? size_t(size) : 0;
+        if (queued >= options.writeAhead) {
+            // curl keeps this data and hands it over again once resume() has let it go on.
+            waitingForRoom = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+    }
     received += size;
     if (options.sizeLimit >= 0 && received > options.sizeLimit)
-        return stop(Failure::TooLarge, QStringLiteral("odpowiedź jest większa niż %1 bajtów").arg(options.sizeLimit));
+        return stop(Failure::TooLarge, QStringLiteral("odpowiedź jest większa niż %1 bajtów").arg(options.sizeLimit))
+                   ? size_t(size)
+                   : 0;
     if (!intoFile) {
         memory.append(data, size);
-        return true;
+        return size_t(size);
     }
     block.append(data, size);
-    return block.size() < fileBlock || flush();
+    return block.size() < fileBlock || flush() ? size_t(size) : 0;
 }
 
 QString HttpGet::Private::writeError(int error) const
@@ -508,6 +525,7 @@ bool HttpGet::Private::openFile()
     }
     realTarget = folder + u'/' + QFileInfo(target).fileName();
     // A name of our own beside the target, made new: nothing that lies there already is written through.
+    int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const QString candidate =
             folder + QStringLiteral("/.pobieranie-%1")
@@ -521,59 +539,135 @@ bool HttpGet::Private::openFile()
     }
     if (fd < 0)
         return stop(Failure::Disk, writeError(EEXIST));
-    block.reserve(fileBlock + receiveBufferSize);
+    queue.clear();
+    spare.clear();
+    queued = 0;
+    ending = quitting = waitingForRoom = false;
+    writeFailure = 0;
+    const quint64 running = generation;
+    writer = std::thread([this, fd, running] { writeFile(fd, running); });
     return true;
 }
 
 bool HttpGet::Private::flush()
 {
-    if (fd < 0 && !openFile())
+    if (!writer.joinable() && !openFile())
         return false;
-    const char* at = block.constData();
-    qsizetype left = block.size();
-    while (left > 0) {
-        const ssize_t count = ::write(fd, at, size_t(left));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return stop(Failure::Disk, writeError(count < 0 ? errno : ENOSPC));
-        at += count;
-        left -= count;
+    if (block.isEmpty())
+        return true;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        queued += block.size();
+        queue.push_back(std::exchange(block, QByteArray()));
+        if (!spare.empty()) {
+            block = std::move(spare.back());
+            spare.pop_back();
+        }
     }
-    written += block.size();
-    block.resize(0);
-#ifdef SYNC_FILE_RANGE_WRITE
-    if (written - writtenBack >= writeBackStep) {
-        ::sync_file_range(fd, writtenBack, written - writtenBack, SYNC_FILE_RANGE_WRITE);
-        writtenBack = written;
-    }
-#endif
+    wake.notify_one();
+    block.reserve(fileBlock + receiveBufferSize);
     return true;
+}
+
+void HttpGet::Private::writeFile(int file, quint64 running)
+{
+    int error = 0;
+    qint64 written = 0, writtenBack = 0;
+    for (;;) {
+        QByteArray next;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [this] { return quitting || ending || !queue.empty(); });
+            if (quitting || queue.empty())
+                break;
+            next = std::move(queue.front());
+            queue.pop_front();
+        }
+        // After a failure the blocks are only dropped, so the transfer never waits for room in vain.
+        for (qsizetype at = 0; error == 0 && at < next.size();) {
+            const ssize_t count = ::write(file, next.constData() + at, size_t(next.size() - at));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                error = count < 0 ? errno : ENOSPC;
+            else
+                at += count;
+        }
+        written += next.size();
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (error == 0 && written - writtenBack >= writeBackStep) {
+            ::sync_file_range(file, writtenBack, written - writtenBack, SYNC_FILE_RANGE_WRITE);
+            writtenBack = written;
+        }
+#endif
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            queued -= next.size();
+            next.resize(0);
+            spare.push_back(std::move(next));
+            if (error != 0 && writeFailure == 0)
+                writeFailure = error;
+            if (waitingForRoom && queued <= options.writeAhead * 3 / 4) {
+                waitingForRoom = false;
+                wake = true;
+            }
+        }
+        if (wake)
+            QMetaObject::invokeMethod(
+                q, [this, running] { resume(running); }, Qt::QueuedConnection);
+    }
+    bool finishing = false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        finishing = !quitting;
+    }
+    if (finishing && error == 0 && ::fdatasync(file) != 0)
+        error = errno;
+    if (::close(file) != 0 && error == 0)
+        error = errno;
+    if (finishing)
+        QMetaObject::invokeMethod(
+            q, [this, running, error] { synced(running, error); }, Qt::QueuedConnection);
+}
+
+void HttpGet::Private::stopWriter()
+{
+    if (!writer.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        quitting = true;
+    }
+    wake.notify_one();
+    writer.join();
+}
+
+void HttpGet::Private::resume(quint64 running)
+{
+    if (running == generation && easy)
+        curl_easy_pause(easy, CURLPAUSE_CONT);
 }
 
 void HttpGet::Private::complete()
 {
-    if (!flush() || (fd < 0 && !openFile())) {
+    if (!flush()) {
         discard();
         emit q->failed(reason);
         return;
     }
-    const int file = std::exchange(fd, -1);  // the sync closes it
-    const quint64 running = generation;
-    syncer = std::thread([this, file, running] {
-        int error = ::fdatasync(file) != 0 ? errno : 0;
-        if (::close(file) != 0 && error == 0)
-            error = errno;
-        QMetaObject::invokeMethod(
-            q, [this, running, error] { synced(running, error); }, Qt::QueuedConnection);
-    });
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        ending = true;
+    }
+    wake.notify_one();
 }
 
 void HttpGet::Private::synced(quint64 running, int error)
 {
     if (running != generation)
-        return;  // cancelled meanwhile: cancel() waited for the sync and removed the file
-    syncer.join();
+        return;  // cancelled meanwhile: cancel() waited for the writer and removed the file
+    writer.join();
     if (error != 0)
         stop(Failure::Disk, writeError(error));
     else if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(realTarget).constData()) != 0)

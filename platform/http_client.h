@@ -1,6 +1,7 @@
 // The program's one HTTP client, on libcurl: a GET into a file or into memory. It runs on the event loop
 // of the thread that made it (curl's multi interface driven by socket notifiers and a timer), so the
-// window stays responsive and every signal arrives on that thread. Only a complete "200" answer
+// window stays responsive and every signal arrives on that thread; a file is written by a thread of its
+// own, so a slow disk does not hold the window either. Only a complete "200" answer
 // succeeds: any other status (redirects are not followed), a body cut short, conflicting lengths, an
 // encoding that was not asked for or a malformed answer fails with a Polish reason and leaves nothing.
 #pragma once
@@ -19,8 +20,9 @@ class HttpGet : public QObject {
 public:
     struct Options {
         QByteArray userAgent;
-        qint64 sizeLimit = -1;  // a longer body fails with Failure::TooLarge; -1: no limit
-        int stallSeconds = 0;   // fails when nothing arrives for this long; 0: no time-out of its own
+        qint64 sizeLimit = -1;                 // a longer body fails with Failure::TooLarge; -1: no limit
+        int stallSeconds = 0;                  // fails when nothing arrives for this long; 0: no time-out of its own
+        qint64 writeAhead = 32 * 1024 * 1024;  // received bytes not yet on disk before the transfer pauses
     };
 
     enum class Failure {

@@ -121,7 +121,8 @@ int main(int argc, char** argv)
         longestPauseWorst = std::max(longestPauseWorst, longestGapNs / 1e6);
         oursBest = std::min(oursBest, timer.nsecsElapsed() / 1e9);
         growthWorst = std::max(growthWorst, statusKib("VmHWM:") - before);
-        ok = ok && QFile(downloader.targetFile()).size() == fileSize;
+        ok = ok &&
+             QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), source, downloader.targetFile()}) == 0;
         QFile::remove(downloader.targetFile());
     }
 
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
         "| longest pause of the window's event loop during the download (timer every 5 ms) | %.0f ms | | "
         "| < 100 ms |\n",
         longestPauseWorst);
-    std::printf("| file complete, of the right size | %s | | | yes |\n", ok ? "yes" : "NO");
+    std::printf("| file complete, byte for byte | %s | | | yes |\n", ok ? "yes" : "NO");
     serverProcess.kill();
     serverProcess.waitForFinished();
     return 0;

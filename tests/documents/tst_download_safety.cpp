@@ -6,6 +6,7 @@
 #include "documents/download_window.h"
 #include "documents/downloader.h"
 #include "documents/retriever.h"
+#include "platform/http_client.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
@@ -220,6 +221,34 @@ private slots:
         QCOMPARE(state(downloads()),
                  (QMap<QString, QByteArray>{
                      {"Kadry", "<folder>"}, {"Kadry/Nowe", "<folder>"}, {"Kadry/Nowe/doc.bin", "hello"}}));
+    }
+
+    // Many blocks through the writer, with the transfer held whenever a block still waits for the disk:
+    // every byte lands once, in order.
+    void aLargeBodyArrivesWholeThroughPauses()
+    {
+        QByteArray body(24 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char((i * 7919) >> 8);
+        const QString source = dir->filePath(QStringLiteral("duzy.bin"));
+        writeFile(source, body);
+        HttpServer::Response response;
+        response.file = source;
+        http->serve(QStringLiteral("/duzy.bin"), response);
+        platform::HttpGet get;
+        QSignalSpy finished(&get, &platform::HttpGet::finished);
+        QSignalSpy failed(&get, &platform::HttpGet::failed);
+        platform::HttpGet::Options options{"WebCopy"};
+        options.writeAhead = 1;  // any block not yet on disk holds the transfer
+        get.toFile(QUrl(http->url().toString() + QStringLiteral("/duzy.bin")), downloads() + "/duzy.bin", downloads(),
+                   options);
+        QVERIFY(QTest::qWaitFor([&] { return !get.busy(); }, 30000));
+        QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.front().front().toString()));
+        QCOMPARE(finished.size(), 1);
+        QFile copy(downloads() + QStringLiteral("/duzy.bin"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == body);
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files | QDir::Hidden), QStringList{"duzy.bin"});
     }
 
     void theProxyOfTheEnvironmentIsUsed()
