@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     const QString watcher = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString minimal = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     const int runs = argc > 4 ? QByteArray(argv[4]).toInt() : 15;
+    // Both programs show real windows on the X server, whatever platform the caller chose for itself.
+    qputenv("QT_QPA_PLATFORM", "xcb");
 
     bench::printHeader();
     for (int documents : {100000}) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr double giveUpMs = 60000;
+
 double nowMs()
 {
     timespec now{};
@@ -52,6 +54,12 @@ int main(int argc, char** argv)
             int status = 0;
             if (waitpid(child, &status, WNOHANG) == child) {
                 std::fprintf(stderr, "map_watch: %s ended without a window\n", argv[1]);
+                return 1;
+            }
+            if (nowMs() - start > giveUpMs) {
+                std::fprintf(stderr, "map_watch: %s showed no window within %.0f s\n", argv[1], giveUpMs / 1000);
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
                 return 1;
             }
             continue;
