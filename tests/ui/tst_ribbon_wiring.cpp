@@ -255,7 +255,9 @@ private slots:
         program->gl.showSheet(8);
         shell->started.clear();
         QString opened;
-        QTimer::singleShot(0, this, [&] {
+        // Ends with this case: a command that opens no window leaves no answer pending for the next one.
+        QObject thisCase;
+        QTimer::singleShot(0, &thisCase, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 opened = window->objectName();
                 window->close();
@@ -311,7 +313,9 @@ private slots:
         QCOMPARE(program->gl.currentSheet(), 0);
         QVERIFY(program->fdb.addok.recordCount() > 0);
         QString opened;
-        QTimer::singleShot(0, this, [&] {
+        // Ends with this case: a command that opens no window leaves no answer pending for the next one.
+        QObject thisCase;
+        QTimer::singleShot(0, &thisCase, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 opened = window->objectName();
                 window->close();
