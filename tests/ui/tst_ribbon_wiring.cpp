@@ -37,6 +37,18 @@ class RibbonWiringTest : public QObject {
         return found;
     }
 
+    // Closes the modal window the next events bring up and names it in `opened`. The wait ends with
+    // `thisCase`, so a command that opens no window leaves no answer pending for the next one.
+    static void closeModalWindow(QObject& thisCase, QString& opened)
+    {
+        QTimer::singleShot(0, &thisCase, [&opened] {
+            if (QWidget* window = QApplication::activeModalWidget()) {
+                opened = window->objectName();
+                window->close();
+            }
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -255,14 +267,8 @@ private slots:
         program->gl.showSheet(8);
         shell->started.clear();
         QString opened;
-        // Ends with this case: a command that opens no window leaves no answer pending for the next one.
         QObject thisCase;
-        QTimer::singleShot(0, &thisCase, [&] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                opened = window->objectName();
-                window->close();
-            }
-        });
+        closeModalWindow(thisCase, opened);
         QAction* action = program->gl.action(row);
         QVERIFY(action != nullptr);
         action->trigger();
@@ -313,14 +319,8 @@ private slots:
         QCOMPARE(program->gl.currentSheet(), 0);
         QVERIFY(program->fdb.addok.recordCount() > 0);
         QString opened;
-        // Ends with this case: a command that opens no window leaves no answer pending for the next one.
         QObject thisCase;
-        QTimer::singleShot(0, &thisCase, [&] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                opened = window->objectName();
-                window->close();
-            }
-        });
+        closeModalWindow(thisCase, opened);
         // The offscreen platform leaves the closed search window active; a desktop gives the main window back.
         QApplication::setActiveWindow(&program->gl);
         QTest::keyClick(&program->gl, Qt::Key_F1);
