@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "data/connection.h"
 #include "data/statement.h"
+#include "vehicle_fields.h"
 
 #include <QHash>
 
@@ -45,11 +46,6 @@ int columnOf(const QStringList& columns, const char* name)
             return i;
     }
     return -1;
-}
-
-QString shownDate(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString days(qint64 count)
@@ -149,6 +145,11 @@ QString Policy::statusText() const
         return QStringLiteral("nieczytelna data");
     }
     return {};
+}
+
+QString Policy::shownValidUntil() const
+{
+    return date.isValid() ? shownDate(date) : validUntil;
 }
 
 QString Policy::reminder() const

@@ -30,6 +30,8 @@ struct Policy {
 
     // The status in words, as shown and as a screen reader reads it: "wygasła 3 dni temu", "wygasa za 12 dni".
     QString statusText() const;
+    // The end as the sheet shows it: dd.MM.yyyy, or as stored when that is no date.
+    QString shownValidUntil() const;
     // The reminder for the banner: "Polisa OC nr OC/2026/114 wygasa 20.12.2026".
     QString reminder() const;
 };

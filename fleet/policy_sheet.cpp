@@ -71,10 +71,9 @@ void PolicySheet::refresh(const QDate& today)
     grid_->setRowCount(int(list.policies.size()));
     int row = 0;
     for (const Policy& policy : list.policies) {
-        const QString shownDate =
-            policy.date.isValid() ? policy.date.toString(QStringLiteral("dd.MM.yyyy")) : policy.validUntil;
-        const QString cells[ColumnCount] = {policy.kind,   shownDate,    policy.statusText(), policy.insurer,
-                                            policy.number, policy.value, policy.registration};
+        const QString cells[ColumnCount] = {
+            policy.kind,  policy.shownValidUntil(), policy.statusText(), policy.insurer, policy.number,
+            policy.value, policy.registration};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             if (policy.status == Policy::Status::Expired)
