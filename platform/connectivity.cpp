@@ -1,12 +1,8 @@
 #include "connectivity.h"
 
-#include <QNetworkInformation>
-
 namespace werant::platform {
 
-Connectivity::Connectivity(QObject* parent)
-    : Connectivity(&Connectivity::systemOnline, &Connectivity::systemDial, parent)
-{}
+Connectivity::Connectivity(QObject* parent) : Connectivity(Probe{}, Dialer{}, parent) {}
 
 Connectivity::Connectivity(Probe probe, Dialer dialer, QObject* parent)
     : QObject(parent), probe_(std::move(probe)), dialer_(std::move(dialer))
@@ -17,23 +13,8 @@ void Connectivity::setConnect(bool on)
     const bool switchedOn = on && !connect_;
     connect_ = on;
     // Made once, unattended: the prompt is not on yet when the connection is asked for.
-    if (switchedOn && active_ && !probe_())
+    if (switchedOn && active_ && dialer_ && !probe_())
         dialer_();
-}
-
-bool Connectivity::systemOnline()
-{
-    if (!QNetworkInformation::instance() &&
-        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return true;
-    const auto reachability = QNetworkInformation::instance()->reachability();
-    return reachability == QNetworkInformation::Reachability::Online ||
-           reachability == QNetworkInformation::Reachability::Unknown;
-}
-
-void Connectivity::systemDial()
-{
-    // Desktop systems today bring their connection up by themselves; there is no dial-up to ask for.
 }
 
 }  // namespace werant::platform

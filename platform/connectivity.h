@@ -1,6 +1,7 @@
 // The internet-connection request made when the main window is created (WebConnect1): when the system
 // says the computer is offline, ask for its default dial-up connection unattended. Where the system has
-// no dial-up, the request does nothing; either way the program goes on whatever the result.
+// no dial-up (desktop systems today bring their connection up by themselves), nothing is asked, not even
+// whether the computer is online; either way the program goes on whatever the result.
 #pragma once
 
 #include <QObject>
@@ -12,9 +13,10 @@ namespace werant::platform {
 class Connectivity : public QObject {
     Q_OBJECT
 public:
-    using Probe = std::function<bool()>;  // true when the computer is online (or the system cannot tell)
-    using Dialer = std::function<void()>;
+    using Probe = std::function<bool()>;   // true when the computer is online (or the system cannot tell)
+    using Dialer = std::function<void()>;  // empty where the system has no dial-up
 
+    // The system's: no dial-up on the desktop systems the program runs on.
     explicit Connectivity(QObject* parent = nullptr);
     // For tests: a probe and dialer in place of the system's.
     Connectivity(Probe probe, Dialer dialer, QObject* parent = nullptr);
@@ -26,9 +28,6 @@ public:
     void setConnect(bool on);
     void setPrompt(bool on) { prompt_ = on; }
     bool prompt() const { return prompt_; }
-
-    static bool systemOnline();
-    static void systemDial();
 
 private:
     Probe probe_;

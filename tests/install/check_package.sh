@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package that scripts/package made from this build: it holds the program, the companion,
-# the menu entry, the icon, the AppStream data and the shipped starting files. Skipped (77) when no
-# package has been built.
+# the browser engine plugin, the menu entry, the icon, the AppStream data and the shipped starting
+# files. Skipped (77) when no package has been built.
 set -euo pipefail
 build="$1"
 deb=$(ls "$build"/werant_*.deb 2>/dev/null | head -1 || true)
@@ -13,6 +13,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
 failures=0
 for entry in "-rwxr-xr-x ./usr/bin/werant" \
              "-rwxr-xr-x ./usr/libexec/werant/Roderedezida.exe" \
+             "-rw-r--r-- ./usr/lib/werant/werant_browser.so" \
              "-rw-r--r-- ./usr/share/applications/pl.trovix.werant.desktop" \
              "-rw-r--r-- ./usr/share/metainfo/pl.trovix.werant.metainfo.xml" \
              "-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/pl.trovix.werant.svg" \
@@ -30,7 +31,7 @@ done
 # Nothing of the build's own (tests, benchmarks, tools for the maker) goes into the package.
 if grep -E 'tst_|bench_|update_signer|werant_demo' <<<"$contents"; then echo "FAIL: build-only files packed"; failures=$((failures + 1)); fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libsqlite3-0 libsodium23 libqt6svg6 qt6-translations-l10n; do
+for library in libqt6widgets6 libqt6webenginewidgets6 libsqlite3-0 libsodium23 libqt6svg6 qt6-translations-l10n; do
     grep -q "$library" <<<"$depends" && echo "ok: depends on $library" || { echo "FAIL: no dependency on $library"; failures=$((failures + 1)); }
 done
 echo "$failures failed"

@@ -99,6 +99,10 @@ kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
 python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("insert into auta (id, NRREJ, MARKA) values (99, ?, ?)", ("KR 12345", "Żuk")); c.commit()' "$user/auta.db"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WERANT_UPDATE_SERVER=http://127.0.0.1:1 start "$work/again.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "the next start shows the window"; else fail "no window on the next start"; fi
+# The browser engine is the installed plugin, loaded when a web page is first asked for, not at start.
+[ -f "$root/usr/lib/werant/werant_browser.so" ] || fail "no browser engine installed"
+grep -q libQt6WebEngineCore "/proc/$pid/maps" && fail "the browser engine is loaded at start" ||
+    pass "the browser engine is not loaded at start"
 [ "$(vehicles "$user/auta.db")" = 1 ] && pass "the user's vehicle is kept" || fail "the user's vehicle is gone"
 cmp -s "$shipped/auta.db" "$user/auta.db" && fail "auta.db was laid out again over the user's"
 

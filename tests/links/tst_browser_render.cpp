@@ -6,10 +6,11 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 using namespace werant;
 using namespace werant::links;
@@ -17,10 +18,10 @@ using namespace werant::links;
 class BrowserRenderTest : public QObject {
     Q_OBJECT
 
-    static QByteArray page(const char* title, const char* text)
+    static QByteArray page(const char* title, const char* text, const char* background = "#ffffff")
     {
         return QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
-               "</title></head><body><p>" + text + "</p></body></html>";
+               "</title></head><body style=\"background:" + background + "\"><p>" + text + "</p></body></html>";
     }
 
     static test::HttpServer::Response html(const QByteArray& body)
@@ -31,30 +32,28 @@ class BrowserRenderTest : public QObject {
         return response;
     }
 
-    static QString plainText(QWebEnginePage* page)
+    // The browser's view: a blank page until a page is asked for, then the engine's view.
+    static QWidget* view(BrowserSheet& browser) { return browser.findChild<QWidget*>(QStringLiteral("WebBrowser1")); }
+
+    // What the X server shows in the middle of the view.
+    static QColor shownColour(QWidget* view)
     {
-        QString text;
-        bool done = false;
-        page->toPlainText([&](const QString& result) {
-            text = result;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 10000))
-            return QStringLiteral("<no answer>");
-        return text;
+        const QPoint middle = view->mapTo(view->window(), view->rect().center());
+        const QImage shot = view->screen()->grabWindow(view->window()->winId()).toImage();
+        return shot.pixelColor(middle);
     }
 
-    static QVariant evaluate(QWebEnginePage* page, const QString& script)
+    // How many colours the X server shows in the view: a page with text shows more than its background.
+    static int shownColours(QWidget* view)
     {
-        QVariant value;
-        bool done = false;
-        page->runJavaScript(script, [&](const QVariant& result) {
-            value = result;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 10000))
-            return QStringLiteral("<no answer>");
-        return value;
+        const QRect area(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+        const QImage shot = view->screen()->grabWindow(view->window()->winId()).toImage().copy(area);
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y));
+        }
+        return int(colours.size());
     }
 
     // Points the portal button at `address` and presses it.
@@ -65,29 +64,30 @@ class BrowserRenderTest : public QObject {
     }
 
 private slots:
+    // The window is up before the engine is loaded: the first press loads it, and it renders the page.
     void portalButtonRendersTheServedPage()
     {
         test::HttpServer server;
-        server.serve(QStringLiteral("/"), html(page("Portal budowlany", "Przetargi na roboty budowlane")));
+        server.serve(QStringLiteral("/"), html(page("Portal budowlany", "Przetargi na roboty budowlane", "#2a7ab0")));
         BrowserSheet browser;
         browser.resize(1000, 700);
         browser.show();
-        auto* view = browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
-        QVERIFY(view != nullptr);
-        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
         QList<int> shown;
         WebLinks links(browser, [&shown](int sheet) { shown.append(sheet); });
 
         pressPortal(links, server.url());
 
         QCOMPARE(shown, QList<int>{5});
+        QWidget* loaded = view(browser);
+        QCOMPARE(loaded->metaObject()->className(), "QWebEngineView");
+        QCOMPARE(loaded->accessibleName(), QStringLiteral("Przeglądarka"));
+        QSignalSpy finished(loaded, SIGNAL(loadFinished(bool)));
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(view->url(), QUrl(server.url().toString() + QStringLiteral("/")));
-        QCOMPARE(view->title(), QStringLiteral("Portal budowlany"));
-        QCOMPARE(evaluate(view->page(), QStringLiteral("document.title")).toString(),
-                 QStringLiteral("Portal budowlany"));
-        QVERIFY(plainText(view->page()).contains(QStringLiteral("Przetargi na roboty budowlane")));
+        QCOMPARE(loaded->property("url").toUrl(), QUrl(server.url().toString() + QStringLiteral("/")));
+        QCOMPARE(loaded->property("title").toString(), QStringLiteral("Portal budowlany"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownColour(loaded), QColor(0x2a, 0x7a, 0xb0), 10000);
         QCOMPARE(server.requests().first().target, QByteArray("/"));
     }
 
@@ -101,21 +101,21 @@ private slots:
         slow.pieceDelayMs = 40;
         slowServer.serve(QStringLiteral("/"), slow);
         test::HttpServer fastServer;
-        fastServer.serve(QStringLiteral("/"), html(page("Szybka strona", "szybka")));
+        fastServer.serve(QStringLiteral("/"), html(page("Szybka strona", "szybka", "#20a040")));
         BrowserSheet browser;
+        browser.resize(800, 600);
         browser.show();
-        auto* view = browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
         WebLinks links(browser, [](int) {});
 
         pressPortal(links, slowServer.url());
         QTRY_VERIFY_WITH_TIMEOUT(!slowServer.requests().isEmpty(), 30000);
-        QSignalSpy finished(view, &QWebEngineView::loadFinished);
         pressPortal(links, fastServer.url());
 
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Szybka strona"), 30000);
+        QWidget* loaded = view(browser);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded->property("title").toString(), QStringLiteral("Szybka strona"), 30000);
         QTest::qWait(4000);  // longer than the slow page takes to finish sending
-        QCOMPARE(view->title(), QStringLiteral("Szybka strona"));
-        QVERIFY(plainText(view->page()).contains(QStringLiteral("szybka")));
+        QCOMPARE(loaded->property("title").toString(), QStringLiteral("Szybka strona"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownColour(loaded), QColor(0x20, 0xa0, 0x40), 10000);
         QCOMPARE(browser.requestedUrl().port(), fastServer.url().port());
     }
 
@@ -128,16 +128,17 @@ private slots:
         probe.close();
         test::MessageRecorder messages;
         BrowserSheet browser;
+        browser.resize(800, 600);
         browser.show();
-        auto* view = browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"));
-        QSignalSpy finished(view, &QWebEngineView::loadFinished);
         WebLinks links(browser, [](int) {});
 
         pressPortal(links, closed);
 
+        QWidget* loaded = view(browser);
+        QSignalSpy finished(loaded, SIGNAL(loadFinished(bool)));
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.first().first().toBool(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!plainText(view->page()).trimmed().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownColours(loaded) > 2, 10000);
         QVERIFY(messages.messages.isEmpty());
     }
 };

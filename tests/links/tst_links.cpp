@@ -11,10 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#ifdef WERANT_HAS_WEBENGINE
-#include <QWebEngineView>
-#endif
-
 using namespace werant;
 using namespace werant::links;
 
@@ -36,7 +32,34 @@ class LinksTest : public QObject {
         QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
     }
 
+    // Whether a library whose file name contains `name` is mapped into this process.
+    static bool mapped(const char* name)
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+    }
+
 private slots:
+    // First, while nothing has asked for a page: the browser engine is loaded by the first page only.
+    void browserEngineIsLoadedByTheFirstPage()
+    {
+        test::ShellRecorder shell;
+        BrowserSheet browser;
+        QVERIFY(!mapped("libQt6WebEngineCore"));
+        QVERIFY(!mapped("werant_browser"));
+        browser.load(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+#ifdef WERANT_HAS_WEBENGINE
+        QVERIFY(mapped("werant_browser"));
+        QVERIFY(mapped("libQt6WebEngineCore"));
+        QCOMPARE(browser.findChild<QWidget*>(QStringLiteral("WebBrowser1"))->metaObject()->className(),
+                 "QWebEngineView");
+        QVERIFY(shell.opened.isEmpty());
+#else
+        QCOMPARE(shell.opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:1/"))});
+#endif
+        QCOMPARE(browser.findChildren<QWidget*>(QStringLiteral("WebBrowser1")).size(), 1);
+    }
+
     void webLinkLoadsItsAddressAndShowsBrowserSheet_data()
     {
         QTest::addColumn<LinkHandler>("handler");
@@ -103,7 +126,7 @@ private slots:
         QUrl asked = loaded;
         if (asked.path().isEmpty())
             asked.setPath(QStringLiteral("/"));
-        QTRY_COMPARE(browser.findChild<QWebEngineView*>(QStringLiteral("WebBrowser1"))->url(), asked);
+        QTRY_COMPARE(browser.findChild<QWidget*>(QStringLiteral("WebBrowser1"))->property("url").toUrl(), asked);
         QVERIFY(shell.opened.isEmpty());
 #else
         QCOMPARE(shell.opened, QList<QUrl>{loaded});

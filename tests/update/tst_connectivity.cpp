@@ -43,6 +43,21 @@ private slots:
         QVERIFY(!promptOnWhenDialled);
     }
 
+    // Without a dial-up to ask for, whether the computer is online is not even asked.
+    void withoutDialUpNothingIsAsked()
+    {
+        int probes = 0;
+        Connectivity webConnect(
+            [&] {
+                ++probes;
+                return false;
+            },
+            Connectivity::Dialer{});
+        webConnect.setActive(true);
+        webConnect.setConnect(true);
+        QCOMPARE(probes, 0);
+    }
+
     void shouldAnswerFromTheSystemWithoutBlocking()
     {
         // Whatever this machine's state, the system probe returns and the dial request is harmless.
