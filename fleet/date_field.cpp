@@ -44,7 +44,7 @@ public:
 
 }  // namespace
 
-DateField::DateField(QWidget* parent) : QLineEdit(parent), calendar_(new QCalendarWidget(this))
+DateField::DateField(QWidget* parent) : QLineEdit(parent)
 {
     registerFleetIcons();
     setValidator(new DateValidator(this));
@@ -55,16 +55,6 @@ DateField::DateField(QWidget* parent) : QLineEdit(parent), calendar_(new QCalend
     open->setText(QStringLiteral("Kalendarz"));
     open->setToolTip(QStringLiteral("Kalendarz"));
     connect(open, &QAction::triggered, this, guarded([this] { showCalendar(); }));
-
-    calendar_->setWindowFlags(Qt::Popup);
-    calendar_->setObjectName(QStringLiteral("Kalendarz"));
-    calendar_->setGridVisible(true);
-    connect(calendar_, &QCalendarWidget::clicked, this, guarded([this](QDate day) {
-                setDate(day);
-                calendar_->hide();
-                setFocus(Qt::PopupFocusReason);
-            }));
-    connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
 }
 
 QDate DateField::date() const
@@ -84,6 +74,19 @@ bool DateField::holdsDate() const
 
 void DateField::showCalendar()
 {
+    // Made when first opened: a vehicle window holds many date fields, and most are never picked from.
+    if (calendar_ == nullptr) {
+        calendar_ = new QCalendarWidget(this);
+        calendar_->setWindowFlags(Qt::Popup);
+        calendar_->setObjectName(QStringLiteral("Kalendarz"));
+        calendar_->setGridVisible(true);
+        connect(calendar_, &QCalendarWidget::clicked, this, guarded([this](QDate day) {
+                    setDate(day);
+                    calendar_->hide();
+                    setFocus(Qt::PopupFocusReason);
+                }));
+        connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
+    }
     const QDate shown = date().isValid() ? date() : QDate::currentDate();
     calendar_->setSelectedDate(shown);
     calendar_->setCurrentPage(shown.year(), shown.month());

@@ -23,10 +23,11 @@ public:
 
     // Opens the calendar under the field, on the day shown, or on today when there is none.
     void showCalendar();
+    // Null until the calendar was first opened.
     QCalendarWidget* calendar() const { return calendar_; }
 
 private:
-    QCalendarWidget* calendar_;
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace werant::fleet

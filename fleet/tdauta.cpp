@@ -39,15 +39,30 @@ QFormLayout* groupLayout(QWidget* page, const QString& group, QHash<QString, QFo
 Tdauta::Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       fdb_(fdb),
-      dodajid_(std::move(dodajid)),
-      pages_(new QTabWidget(this)),
-      typ_(new QLineEdit(this)),
-      ok_(new QPushButton(QStringLiteral("Ok"), this)),
-      cancel_(new QPushButton(QStringLiteral("Anuluj"), this))
+      dodajid_(std::move(dodajid))
 {
     setObjectName(QStringLiteral("dauta"));
     setWindowTitle(QStringLiteral("Samochody"));
     setModal(true);
+}
+
+void Tdauta::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QDialog::setVisible(visible);
+}
+
+// The fields are made when the window is first opened: many fields, each date with its calendar, that a
+// user who never opens the window never pays for.
+void Tdauta::build()
+{
+    if (pages_ != nullptr)
+        return;
+    pages_ = new QTabWidget(this);
+    typ_ = new QLineEdit(this);
+    ok_ = new QPushButton(QStringLiteral("Ok"), this);
+    cancel_ = new QPushButton(QStringLiteral("Anuluj"), this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     pages_->setAccessibleName(QStringLiteral("Strony"));
 
@@ -192,6 +207,7 @@ void Tdauta::writeFields()
 int Tdauta::showRecord()
 {
     checkColumns();
+    build();
     refused_ = false;
     loadFields();
     return exec();

@@ -38,6 +38,7 @@ public:
 
     // Escape and the system's close both mean "Anuluj": the row must not stay half added.
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +52,7 @@ private:
         QString loaded;  // the text shown when the window opened, to write back only what was changed
     };
 
+    void build();
     QWidget* makeEditor(Binding& binding);
     // What a field writes back, as text: a date field's day as yyyy-MM-dd.
     QString currentText(const Binding& binding) const;
@@ -63,10 +65,10 @@ private:
 
     data::Tfdb& fdb_;
     std::function<void()> dodajid_;
-    QTabWidget* pages_;
-    QLineEdit* typ_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
+    QTabWidget* pages_ = nullptr;
+    QLineEdit* typ_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     std::vector<Binding> bindings_;
     // Set while a save the file refused leaves the row's changes held in the query.
     bool refused_ = false;

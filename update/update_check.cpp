@@ -33,14 +33,10 @@ UpdateCheck::UpdateCheck(QString soft, QString programFolder, QListWidget* statu
       programFolder_(std::move(programFolder)),
       statusList_(statusList),
       quit_(std::move(quit)),
-      webUpdate_(std::make_unique<WebUpdate>(programFolder_, edition::buildVersion(), signing::builtInPublicKey())),
-      wizard_(std::make_unique<WebUpdateWizard>(*webUpdate_))
+      webUpdate_(std::make_unique<WebUpdate>(programFolder_, edition::buildVersion(), signing::builtInPublicKey()))
 {
     webUpdate_->settings().url = listAddress(QStringLiteral("selupt.txt"));
     connect(webUpdate_.get(), &WebUpdate::status, this, &UpdateCheck::WebUpdate1Status);
-    wizard_->setWindowTitle(QStringLiteral("Roderedezida"));
-    wizard_->setAutoStart(true);
-    wizard_->setAutoRun(true);
 }
 
 UpdateCheck::~UpdateCheck() = default;
@@ -53,7 +49,21 @@ QString UpdateCheck::restartFileName()
 void UpdateCheck::setInstallsUpdates(bool on)
 {
     installsUpdates_ = on;
-    wizard_->setInstallsUpdates(on);
+    if (wizard_)
+        wizard_->setInstallsUpdates(on);
+}
+
+// Made at the first check: most runs never check.
+WebUpdateWizard& UpdateCheck::WebUpdateWizard1()
+{
+    if (!wizard_) {
+        wizard_ = std::make_unique<WebUpdateWizard>(*webUpdate_);
+        wizard_->setWindowTitle(QStringLiteral("Roderedezida"));
+        wizard_->setAutoStart(true);
+        wizard_->setAutoRun(true);
+        wizard_->setInstallsUpdates(installsUpdates_);
+    }
+    return *wizard_;
 }
 
 void UpdateCheck::AdvGlowButton45Click()
@@ -65,9 +75,9 @@ void UpdateCheck::Button1Click()
 {
     webUpdate_->settings().url = listAddress(edition::updateList(soft_));
     if (!installsUpdates_)
-        return wizard_->execute();
+        return WebUpdateWizard1().execute();
     QDir::setCurrent(programFolder_);
-    wizard_->execute();
+    WebUpdateWizard1().execute();
     writeRestartFile();
     // The full path: a bare name would be looked up on the search path, not in the program folder.
     platform::Shell::instance().start(QDir(programFolder_).absoluteFilePath(companion));

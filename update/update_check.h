@@ -36,7 +36,7 @@ public:
     void WebUpdate1Status(const QString& statusText, int statusCode, int errorCode);
 
     WebUpdate& WebUpdate1() const { return *webUpdate_; }
-    WebUpdateWizard& WebUpdateWizard1() const { return *wizard_; }
+    WebUpdateWizard& WebUpdateWizard1();
 
     // The file through which the companion learns which program to wait for and start again.
     static QString restartFileName();

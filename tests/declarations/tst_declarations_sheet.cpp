@@ -180,6 +180,10 @@ private slots:
             const QImage image = icon.pixmap(32, 32).toImage();
             QCOMPARE(image.size(), QSize(32, 32));
             images.append(image);
+            // Drawn at the size asked for, and greyed where the button is disabled.
+            QCOMPARE(icon.pixmap(64, 64).size(), QSize(64, 64));
+            QCOMPARE(icon.pixmap(20, 20).size(), QSize(20, 20));
+            QVERIFY(icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage() != image);
         }
         // Each kind draws its own letters, so no two pictures are alike.
         for (int a = 0; a < images.size(); ++a) {

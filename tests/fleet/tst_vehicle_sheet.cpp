@@ -686,15 +686,17 @@ private slots:
         startUp();
         QCOMPARE(dauta->windowTitle(), QString("Samochody"));
         QVERIFY(!(dauta->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
-        auto* pages = child<QTabWidget>(*dauta, "PageControl1");
+        // The fields are made when the window is first opened.
+        QVERIFY(dauta->findChild<QTabWidget*>() == nullptr);
+        QTabWidget* pages = nullptr;
         QStringList tabs;
-        for (int page = 0; page < pages->count(); ++page)
-            tabs.append(pages->tabText(page));
-        QCOMPARE(tabs, (QStringList{"Ogólne", "Dane techniczne", "Uwagi"}));
         bool modal = false;
         int firstPage = -1;
         QWidget* firstFocus = nullptr;
         whenShown([&](Tdauta& window) {
+            pages = child<QTabWidget>(window, "PageControl1");
+            for (int page = 0; page < pages->count(); ++page)
+                tabs.append(pages->tabText(page));
             modal = QApplication::activeModalWidget() == &window;
             firstPage = pages->currentIndex();
             firstFocus = QApplication::focusWidget();
@@ -705,6 +707,7 @@ private slots:
         });
         click(*sheet, "AdvGlowButton40");
         QVERIFY(shown);
+        QCOMPARE(tabs, (QStringList{"Ogólne", "Dane techniczne", "Uwagi"}));
         QVERIFY(modal);
         QCOMPARE(firstPage, 0);
         QCOMPARE(firstFocus, line(*dauta, "NRREJ"));
