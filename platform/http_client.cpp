@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,10 +40,64 @@ constexpr qint64 writeBackStep = 8 * fileBlock;
 constexpr qint64 headLimit = 64 * 1024;
 constexpr long connectTimeoutSeconds = 30;
 
-bool curlReady()
+// libcurl, opened when the first transfer starts rather than with the program: with it come a dozen
+// more libraries (TLS, Kerberos, LDAP, SSH, ...) that every start would otherwise load and relocate.
+struct Curl {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_pause) easy_pause;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_multi_setopt) multi_setopt;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_multi_socket_action) multi_socket_action;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_multi_cleanup) multi_cleanup;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+template <class Function>
+bool bind(void* library, Function& function, const char* name)
 {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opened and initialised once; throws, saying why, when the library cannot be used.
+const Curl& curl()
+{
+    static const std::pair<Curl, QString> loaded = [] {
+        Curl api{};
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return std::pair(
+                api, QStringLiteral("nie można wczytać biblioteki libcurl: %1").arg(QString::fromLocal8Bit(dlerror())));
+        const bool bound =
+            bind(library, api.global_init, "curl_global_init") && bind(library, api.easy_init, "curl_easy_init") &&
+            bind(library, api.easy_setopt, "curl_easy_setopt") && bind(library, api.easy_pause, "curl_easy_pause") &&
+            bind(library, api.easy_cleanup, "curl_easy_cleanup") && bind(library, api.multi_init, "curl_multi_init") &&
+            bind(library, api.multi_setopt, "curl_multi_setopt") &&
+            bind(library, api.multi_add_handle, "curl_multi_add_handle") &&
+            bind(library, api.multi_remove_handle, "curl_multi_remove_handle") &&
+            bind(library, api.multi_socket_action, "curl_multi_socket_action") &&
+            bind(library, api.multi_info_read, "curl_multi_info_read") &&
+            bind(library, api.multi_cleanup, "curl_multi_cleanup") &&
+            bind(library, api.slist_append, "curl_slist_append") &&
+            bind(library, api.slist_free_all, "curl_slist_free_all");
+        if (!bound)
+            return std::pair(
+                api,
+                QStringLiteral("biblioteka libcurl jest za stara: brak %1").arg(QString::fromLocal8Bit(dlerror())));
+        if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return std::pair(api, QStringLiteral("nie można uruchomić biblioteki libcurl"));
+        return std::pair(api, QString());
+    }();
+    if (!loaded.second.isEmpty())
+        throw Error(loaded.second);
+    return loaded.first;
 }
 
 // Text from the answer, fit to be shown: printable, and short.
@@ -76,12 +131,6 @@ struct HttpGet::Private {
 
     explicit Private(HttpGet* owner) : q(owner)
     {
-        if (!curlReady() || (multi = curl_multi_init()) == nullptr)
-            throw Error(QStringLiteral("nie można uruchomić biblioteki libcurl"));
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Private::onSocket);
-        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Private::onTimer);
-        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, q, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
@@ -89,9 +138,25 @@ struct HttpGet::Private {
     ~Private()
     {
         cancel();
-        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
-        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
-        curl_multi_cleanup(multi);
+        if (multi == nullptr)
+            return;
+        api->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+        api->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
+        api->multi_cleanup(multi);
+    }
+
+    // The transfer machinery, made by the first transfer.
+    void prepare()
+    {
+        if (multi != nullptr)
+            return;
+        api = &curl();
+        if ((multi = api->multi_init()) == nullptr)
+            throw Error(QStringLiteral("nie można uruchomić biblioteki libcurl"));
+        api->multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Private::onSocket);
+        api->multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        api->multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Private::onTimer);
+        api->multi_setopt(multi, CURLMOPT_TIMERDATA, this);
     }
 
     void start(const QUrl& url, const Options& chosen, const QString& file, const QString& fileRoot);
@@ -142,6 +207,7 @@ struct HttpGet::Private {
     bool waitingForRoom = false;
     int writeFailure = 0;
     quint64 generation = 0;  // tells what a writer of a cancelled transfer reports from the running one
+    const Curl* api = nullptr;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* requestHeaders = nullptr;
@@ -234,9 +300,9 @@ void HttpGet::Private::want(QPointer<QSocketNotifier>& notifier, curl_socket_t s
 void HttpGet::Private::act(curl_socket_t socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(multi, socket, events, &running);
+    api->multi_socket_action(multi, socket, events, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = api->multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
             return done(message->data.result);
     }
@@ -272,32 +338,33 @@ void HttpGet::Private::start(const QUrl& url, const Options& chosen, const QStri
     block.clear();
     memory.clear();
 
-    easy = curl_easy_init();
+    prepare();
+    easy = api->easy_init();
     if (easy == nullptr)
         throw Error(QStringLiteral("nie można uruchomić pobierania"));
-    requestHeaders = curl_slist_append(nullptr, "Accept-Encoding: identity");
+    requestHeaders = api->slist_append(nullptr, "Accept-Encoding: identity");
     const QByteArray address = url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    api->easy_setopt(easy, CURLOPT_URL, address.constData());
+    api->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    api->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    api->easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    api->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.constData());
+    api->easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaders);
+    api->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     if (options.stallSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(options.stallSeconds));
+        api->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(options.stallSeconds));
     }
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
+    api->easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBufferSize);
     curlError[0] = '\0';
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_multi_add_handle(multi, easy);
+    api->easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
+    api->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    api->easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::onBody);
+    api->easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    api->multi_add_handle(multi, easy);
 }
 
 void HttpGet::Private::cancel()
@@ -310,10 +377,10 @@ void HttpGet::Private::cancel()
 
 void HttpGet::Private::release()
 {
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    api->multi_remove_handle(multi, easy);
+    api->easy_cleanup(easy);
     easy = nullptr;
-    curl_slist_free_all(requestHeaders);
+    api->slist_free_all(requestHeaders);
     requestHeaders = nullptr;
 }
 
@@ -646,7 +713,7 @@ void HttpGet::Private::stopWriter()
 void HttpGet::Private::resume(quint64 running)
 {
     if (running == generation && easy)
-        curl_easy_pause(easy, CURLPAUSE_CONT);
+        api->easy_pause(easy, CURLPAUSE_CONT);
 }
 
 void HttpGet::Private::complete()

@@ -31,7 +31,7 @@ done
 # Nothing of the build's own (tests, benchmarks, tools for the maker) goes into the package.
 if grep -E 'tst_|bench_|update_signer|werant_demo' <<<"$contents"; then echo "FAIL: build-only files packed"; failures=$((failures + 1)); fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6webenginewidgets6 libsqlite3-0 libsodium23 libqt6svg6 qt6-translations-l10n; do
+for library in libqt6widgets6 libqt6webenginewidgets6 libsqlite3-0 libsodium23 libqt6svg6 qt6-translations-l10n libcurl4; do
     grep -q "$library" <<<"$depends" && echo "ok: depends on $library" || { echo "FAIL: no dependency on $library"; failures=$((failures + 1)); }
 done
 echo "$failures failed"
