@@ -1,6 +1,7 @@
 #include "ribbon.h"
 
 #include "common/guard.h"
+#include "widgets/deferred_icon.h"
 
 #include <QAction>
 #include <QEvent>
@@ -21,7 +22,7 @@ namespace {
 
 QIcon titleIcon(const char* name)
 {
-    return QIcon(QStringLiteral(":/ribbon/%1.svg").arg(QLatin1String(name)));
+    return widgets::deferredIcon(QStringLiteral(":/ribbon/%1.svg").arg(QLatin1String(name)));
 }
 
 QToolButton* titleButton(QWidget* parent, const QString& name, const QString& accessibleName, const char* icon)

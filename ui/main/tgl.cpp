@@ -17,6 +17,7 @@
 #include "ribbon.h"
 #include "update/update_check.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/deferred_icon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,8 +287,9 @@ void Tgl::buildRibbon()
                     shared->setObjectName(QString::fromLatin1(command->name));
                     shared->setText(caption);
                     // A button without caption shows the declaration kind it stands for.
-                    shared->setIcon(caption.isEmpty() ? documents::DeclarationsSheet::kindIcon(icon)
-                                                      : QIcon(QStringLiteral(":/ribbon/%1.svg").arg(icon)));
+                    shared->setIcon(caption.isEmpty()
+                                        ? documents::DeclarationsSheet::kindIcon(icon)
+                                        : widgets::deferredIcon(QStringLiteral(":/ribbon/%1.svg").arg(icon)));
                     shared->setToolTip(caption.isEmpty() ? icon : caption);
                     shared->setShortcut(command->shortcut);
                     connect(shared, &QAction::triggered, this, guarded([this, command] { command->handler(*this); }));
