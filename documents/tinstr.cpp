@@ -112,7 +112,20 @@ Tinstr::Tinstr(QWidget* parent)
     setObjectName(QStringLiteral("instr"));
     setWindowTitle(QStringLiteral("Instrukcje pomocnicze do e-deklaracji"));
     resize(900, 650);
+}
 
+void Tinstr::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QDialog::setVisible(visible);
+}
+
+// The topics and their texts are made when the window is first opened or reached.
+void Tinstr::build()
+{
+    if (topics_[0] != nullptr)
+        return;
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("AdvOfficePager1"));
     tabs->setAccessibleName(QStringLiteral("Instrukcje"));
@@ -148,8 +161,45 @@ Tinstr::Tinstr(QWidget* parent)
     layout->addWidget(ok);
 }
 
+QPushButton* Tinstr::AdvGlowButton3()
+{
+    build();
+    return topics_[0];
+}
+
+QPushButton* Tinstr::AdvGlowButton1()
+{
+    build();
+    return topics_[1];
+}
+
+QPushButton* Tinstr::AdvGlowButton4()
+{
+    build();
+    return topics_[2];
+}
+
+QTextBrowser* Tinstr::HTMLaplik()
+{
+    build();
+    return panels_[0];
+}
+
+QTextBrowser* Tinstr::HTMlform()
+{
+    build();
+    return panels_[1];
+}
+
+QTextBrowser* Tinstr::HTMLwtyczka()
+{
+    build();
+    return panels_[2];
+}
+
 void Tinstr::selectTopic(int topic)
 {
+    build();
     for (int other = 0; other < 3; ++other) {
         if (other != topic)
             topics_[other]->setChecked(false);
@@ -185,7 +235,7 @@ void Tinstr::AdvGlowButton2Click()
 int Tinstr::showFirstTopic()
 {
     AdvGlowButton3Click();
-    topics_[0]->setChecked(true);
+    AdvGlowButton3()->setChecked(true);
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }

@@ -22,18 +22,21 @@ public:
     // Opens the window modally on the first topic, with only its button pressed, whatever was left on view.
     int showFirstTopic();
 
-    QPushButton* AdvGlowButton3() const { return topics_[0]; }
-    QPushButton* AdvGlowButton1() const { return topics_[1]; }
-    QPushButton* AdvGlowButton4() const { return topics_[2]; }
-    QTextBrowser* HTMLaplik() const { return panels_[0]; }
-    QTextBrowser* HTMlform() const { return panels_[1]; }
-    QTextBrowser* HTMLwtyczka() const { return panels_[2]; }
+    // The window's parts, made when the window is first opened or one of them is first asked for.
+    QPushButton* AdvGlowButton3();
+    QPushButton* AdvGlowButton1();
+    QPushButton* AdvGlowButton4();
+    QTextBrowser* HTMLaplik();
+    QTextBrowser* HTMlform();
+    QTextBrowser* HTMLwtyczka();
+    void setVisible(bool visible) override;
 
 private:
+    void build();
     void selectTopic(int topic);
 
-    QPushButton* topics_[3];
-    QTextBrowser* panels_[3];
+    QPushButton* topics_[3] = {};
+    QTextBrowser* panels_[3] = {};
 };
 
 }  // namespace werant::documents

@@ -67,6 +67,9 @@ private slots:
     {
         Tinstr instr;
         QCOMPARE(instr.windowTitle(), QString("Instrukcje pomocnicze do e-deklaracji"));
+        // Its parts are made when the window is first opened.
+        QVERIFY(instr.findChild<QTabWidget*>() == nullptr);
+        instr.show();
         auto* tabs = instr.findChild<QTabWidget*>();
         QVERIFY(tabs);
         QCOMPARE(tabs->count(), 1);
@@ -137,6 +140,7 @@ private slots:
         QFETCH(QStringList, linkTexts);
         QFETCH(QStringList, words);
         Tinstr instr;
+        instr.show();
         auto* browser = instr.findChild<QTextBrowser*>(panel);
         const QString text = browser->toPlainText();
         for (const QString& word : words)
