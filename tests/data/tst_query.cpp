@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(pragma("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         QCOMPARE(pragma("PRAGMA synchronous"), QStringLiteral("0"));
         QCOMPARE(pragma("PRAGMA cache_size"), QStringLiteral("10000"));
+        QVERIFY(pragma("PRAGMA mmap_size").toLongLong() >= 1024 * 1024 * 1024);
         QCOMPARE(pragma("SELECT lower('ŻÓŁĆ ABC') || upper('ąę')"), QStringLiteral("żółć abcĄĘ"));
         QCOMPARE(pragma("SELECT 'ABC' like 'abc'"), QStringLiteral("0"));
         connection.clearParams();
