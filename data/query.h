@@ -1,6 +1,7 @@
 // A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
 // memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
-// or when the owner saves (held changes).
+// or when the owner saves (held changes). The rows live in a RowStore, the condition in a RowFilter and
+// the cursor with its edit buffer in a CurrentRow; the query ties them to the file and to its views.
 #pragma once
 
 #include "current_row.h"
