@@ -98,7 +98,11 @@ void Connection::connect()
     }
     db_ = db;
     try {
-        exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000;");
+        // Pages are read through a mapping of the file: a full read of a large table then fills no cache
+        // memory of its own, page by page, beside the rows the query keeps.
+        exec(
+            "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000; "
+            "PRAGMA mmap_size=2147418112;");
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         const bool registered = sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, foldFunction<Fold::Lower>,
                                                            nullptr, nullptr, nullptr) == SQLITE_OK &&

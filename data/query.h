@@ -1,7 +1,12 @@
 // A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
 // memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
-// or when the owner saves (held changes).
+// or when the owner saves (held changes). The rows live in a RowStore, the condition in a RowFilter and
+// the cursor with its edit buffer in a CurrentRow; the query ties them to the file and to its views.
 #pragma once
+
+#include "current_row.h"
+#include "row_filter.h"
+#include "row_store.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,8 +16,6 @@
 #include <QVariantList>
 
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace werant::data {
@@ -24,7 +27,7 @@ class Query : public QObject {
     Q_OBJECT
 public:
     enum class Mode { Direct, Held };
-    enum class State { Browse, Inserting, Editing };
+    using State = CurrentRow::State;
 
     Query(QString name, Connection& connection, QString sql, Mode mode, QObject* parent = nullptr);
     ~Query() override;
@@ -53,25 +56,27 @@ public:
     int recordCount();
     // The visible rows read so far: open() reads the first rows at once and the rest in the background,
     // a block at a time, so a large table shows at once. Everything that needs all rows reads them first.
-    int loadedCount() const { return int(visible_.size()); }
+    int loadedCount() const { return allVisible_ ? shown_ : int(visible_.size()); }
     bool fetchingRows() const { return pending_ != nullptr; }
     // Reads every row not read yet.
     void fetchAll();
     // The most text and blob bytes the rows of one query may hold in memory; reading beyond it stops
     // with an error naming the query. The default is the most a cached row can address.
     static void setTextLimit(quint64 bytes);
-    int currentRow() const { return current_; }
+    // Bytes of text and blobs read from the file and held in memory.
+    quint64 textBytes() const { return rows_.textBytes(); }
+    int currentRow() const { return current_.position(); }
     void setCurrentRow(int row);
     void first();
     void next();
-    bool eof() const { return current_ < 0 || current_ >= loadedCount(); }
+    bool eof() const { return current_.position() < 0 || current_.position() >= loadedCount(); }
     QVariant value(int row, int column) const;
     // A column of the current row (or of the row being inserted or edited); throws for an unknown column.
     QVariant field(const QString& column) const;
     // Sets a column of the row being inserted or edited.
     void setField(const QString& column, const QVariant& value);
 
-    State state() const { return state_; }
+    State state() const { return current_.state(); }
     // Starts a new row after the last one.
     void insert();
     // Starts a new row shown at visible position `row` (from 0 to the row count); the rows from there
@@ -90,7 +95,9 @@ public:
     // A condition in SQL WHERE syntax over one row; `parameters` are bound to its `?` marks, so text
     // from a user or a file never becomes SQL. Takes effect while the filter is switched on.
     void setFilter(const QString& text, const QVariantList& parameters = {});
-    const QString& filter() const { return filterText_; }
+    // Sets the filter and switches it on, showing the rows that pass in one reset.
+    void filterBy(const QString& text, const QVariantList& parameters = {});
+    const QString& filter() const { return filter_.text(); }
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
 
@@ -104,23 +111,19 @@ signals:
     void currentChanged(int row);
 
 private:
-    struct Cell;
-    struct Change;
-    struct Row;
-    enum class RowState { Stored, Inserted, Modified };
-
     void requireOpen() const;
     int checkedColumn(const QString& column) const;
     QString tableName() const;
-    QVariant cellValue(const Row& row, int column) const;
+    bool filtering() const { return filtered_ && !filter_.empty(); }
     std::vector<int> visibleRows() const;
-    // Takes its arguments by value: callers pass the query's own filter text back in.
-    void applyFilter(QString text, QVariantList parameters, bool on);
-    bool matchesInMemory(const Row& row) const;
-    std::vector<bool> evaluateFilter() const;
-    void writeRow(Row& row);
+    // The store's index of the row shown at visible position `row`.
+    int storeIndex(int row) const { return allVisible_ ? row : visible_[size_t(row)]; }
+    // Lists the visible rows one by one, so they can be changed.
+    void listVisible();
+    void applyFilter(RowFilter filter, bool on);
+    qint64 writeRow(bool stored, qint64 rowid, const QVariantList& values, const std::vector<bool>& dirty);
     void deleteStored(qint64 rowid);
-    void reloadRow(Row& row);
+    void reloadRow(size_t row);
     void beginReset();
     void endReset(int current);
     void reserveRows(const QString& table);
@@ -137,21 +140,17 @@ private:
     bool open_ = false;
     QStringList columns_;
     QStringList declaredTypes_;
-    std::vector<Cell> cells_;
-    std::string arena_;  // the text and blob bytes of every cell read from the file
-    std::vector<Row> rows_;
+    RowStore rows_;
     std::unique_ptr<Statement> pending_;  // the open query's statement while rows remain to be read
     bool readsRowid_ = false;
+    // The store's index of each visible row. Until a row is filtered out, removed or inserted, the
+    // visible rows are the first `shown_` rows of the store in order, and visible_ stays empty.
     std::vector<int> visible_;
-    int current_ = -1;
+    bool allVisible_ = true;
+    int shown_ = 0;
+    CurrentRow current_;
 
-    State state_ = State::Browse;
-    int editRow_ = -1;  // index into rows_ of the row being inserted or edited
-    QVariantList editValues_;
-    std::vector<bool> editTouched_;
-
-    QString filterText_;
-    QVariantList filterParameters_;
+    RowFilter filter_;
     bool filtered_ = false;
 };
 

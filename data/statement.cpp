@@ -6,6 +6,13 @@
 
 namespace werant::data {
 
+QByteArray quotedName(const QString& identifier)
+{
+    QString text = identifier;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return '"' + text.toUtf8() + '"';
+}
+
 Statement::Statement(const Connection& connection, const QByteArray& sql) : connection_(connection)
 {
     if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)

@@ -10,6 +10,9 @@ namespace werant::data {
 
 class Connection;
 
+// An identifier as SQL text between double quotes, so any table or column name is read as a name.
+QByteArray quotedName(const QString& identifier);
+
 class Statement {
 public:
     Statement(const Connection& connection, const QByteArray& sql);

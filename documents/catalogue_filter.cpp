@@ -12,10 +12,8 @@ void filterFolded(data::Query& query, const QString& function, data::Fold fold, 
 {
     const QByteArray utf8 = phrase.toUtf8();
     const QByteArray folded = data::foldText({utf8.constData(), size_t(utf8.size())}, fold);
-    query.setFiltered(false);
-    query.setFilter(QStringLiteral("%1(%2) like ?").arg(function, column),
-                    {QVariant(QStringLiteral("%") + QString::fromUtf8(folded) + QStringLiteral("%"))});
-    query.setFiltered(true);
+    query.filterBy(QStringLiteral("%1(%2) like ?").arg(function, column),
+                   {QVariant(QStringLiteral("%") + QString::fromUtf8(folded) + QStringLiteral("%"))});
 }
 
 }  // namespace

@@ -58,4 +58,12 @@ inline void printSpreads(const std::string& figure, const Spread& ours, const Sp
     std::fflush(stdout);
 }
 
+// A row for memory (lower is better): ratio = ours / baseline.
+inline void printSizes(const std::string& figure, double oursBytes, double baselineBytes, const std::string& aim)
+{
+    std::printf("| %s | %.1f MiB | %.1f MiB | %.2f | %s |\n", figure.c_str(), oursBytes / (1 << 20),
+                baselineBytes / (1 << 20), oursBytes / baselineBytes, aim.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace werant::bench

@@ -119,6 +119,7 @@ private slots:
         QCOMPARE(pragma("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         QCOMPARE(pragma("PRAGMA synchronous"), QStringLiteral("0"));
         QCOMPARE(pragma("PRAGMA cache_size"), QStringLiteral("10000"));
+        QVERIFY(pragma("PRAGMA mmap_size").toLongLong() >= 1024 * 1024 * 1024);
         QCOMPARE(pragma("SELECT lower('ŻÓŁĆ ABC') || upper('ąę')"), QStringLiteral("żółć abcĄĘ"));
         QCOMPARE(pragma("SELECT 'ABC' like 'abc'"), QStringLiteral("0"));
         connection.clearParams();
@@ -404,6 +405,76 @@ private slots:
         QCOMPARE(model.rowCount(), 60);
         query.setFiltered(false);
         QCOMPARE(query.recordCount(), 60000);
+    }
+
+    // A change made while rows are still being read in the background reads the rest first and lands on
+    // the row the user sees; the list's model stays consistent throughout.
+    void changesWhileRowsAreStillReadLandOnTheShownRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("firstFour");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("remove the second row")
+            << "remove" << 2999 << QStringList{"dok1.doc", "dok3.doc", "dok4.doc", "dok5.doc"} << "dok3000.doc";
+        QTest::newRow("insert before the second row")
+            << "insertAt" << 3001 << QStringList{"dok1.doc", "nowy.doc", "dok2.doc", "dok3.doc"} << "dok3000.doc";
+        QTest::newRow("insert at the end")
+            << "insert" << 3001 << QStringList{"dok1.doc", "dok2.doc", "dok3.doc", "dok4.doc"} << "nowy.doc";
+        QTest::newRow("insert, then cancel")
+            << "cancel" << 3000 << QStringList{"dok1.doc", "dok2.doc", "dok3.doc", "dok4.doc"} << "dok3000.doc";
+        QTest::newRow("edit the second row")
+            << "edit" << 3000 << QStringList{"dok1.doc", "nowy.doc", "dok3.doc", "dok4.doc"} << "dok3000.doc";
+    }
+
+    void changesWhileRowsAreStillReadLandOnTheShownRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, count);
+        QFETCH(QStringList, firstFour);
+        QFETCH(QString, last);
+        test::execSql(path,
+                      {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                      "insert into dokumenty select 'dok' || i || '.doc', 'Inne\\' from n")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"), Query::Mode::Held);
+        DataSource source(QStringLiteral("Datadok"), &query);
+        QueryModel model(source, {{QStringLiteral("nazwa"), QString()}});
+        QAbstractItemModelTester tester(&model);
+        query.open();
+        QVERIFY(query.fetchingRows());
+        query.setCurrentRow(1);
+        if (change == QLatin1String("remove")) {
+            query.remove();
+        } else if (change == QLatin1String("edit")) {
+            query.edit();
+            query.setField(QStringLiteral("nazwa"), QStringLiteral("nowy.doc"));
+            query.post();
+        } else {
+            if (change == QLatin1String("insertAt"))
+                query.insertAt(1);
+            else
+                query.insert();
+            query.setField(QStringLiteral("nazwa"), QStringLiteral("nowy.doc"));
+            if (change == QLatin1String("cancel"))
+                query.cancel();
+            else
+                query.post();
+        }
+        QVERIFY(!query.fetchingRows());
+        const QStringList shown = names(query);
+        QCOMPARE(shown.size(), count);
+        QCOMPARE(model.rowCount(), count);
+        QCOMPARE(shown.mid(0, 4), firstFour);
+        QCOMPARE(shown.last(), last);
+        query.save();
+        query.close();
+        connection.close();
+        QCOMPARE(test::selectRows(path, QStringLiteral("select count(*) from dokumenty")),
+                 QStringList{QString::number(count)});
     }
 
     // Every row keeps its own text up to the cache's limit; one byte more is refused by name, never

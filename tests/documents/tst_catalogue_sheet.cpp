@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,27 +160,52 @@ private slots:
         }
     }
 
+    // Each click shows its rows through exactly one reset of the list's model, whatever was shown before.
     void categoryClickFiltersByFoldedPath_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("top level lists its sub-folders too")
+            << ""
             << "Kadry" << QStringList{"zlecenie.doc", "świadectwo A.doc", "ŚWIADECTWO b.doc"};
-        QTest::newRow("name inside another path") << "Umowy" << QStringList{"umowa.doc", "zlecenie.doc"};
+        QTest::newRow("name inside another path") << ""
+                                                  << "Umowy" << QStringList{"umowa.doc", "zlecenie.doc"};
         QTest::newRow("polish capitals on both sides")
+            << ""
             << "Świadectwa" << QStringList{"świadectwo A.doc", "ŚWIADECTWO b.doc"};
-        QTest::newRow("underscore stands for one character") << "V_T" << QStringList{"100% zwrotu.doc"};
+        QTest::newRow("underscore stands for one character") << ""
+                                                             << "V_T" << QStringList{"100% zwrotu.doc"};
         QTest::newRow("rows with a null name pass too")
+            << ""
             << "Inne" << QStringList{"O'Neil raport.doc", "plan_2015.xls", "plan-2015.xls", "", "<null>"};
+        QTest::newRow("after another category") << "Inne"
+                                                << "Umowy" << QStringList{"umowa.doc", "zlecenie.doc"};
+        QTest::newRow("the same category again") << "Umowy"
+                                                 << "Umowy" << QStringList{"umowa.doc", "zlecenie.doc"};
+        QTest::newRow("after a search") << "?plan"
+                                        << "V_T" << QStringList{"100% zwrotu.doc"};
     }
     void categoryClickFiltersByFoldedPath()
     {
+        QFETCH(QString, before);
         QFETCH(QString, category);
         QFETCH(QStringList, expected);
+        if (before.startsWith(QLatin1Char('?'))) {
+            answerSearch(before.mid(1));
+            sheet->AdvToolBarButton12Click();
+        } else if (!before.isEmpty()) {
+            clickNode(node(before));
+        }
+        QAbstractItemModel* model = sheet->DBGrid2()->model();
+        QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         clickNode(node(category));
+        QCOMPARE(aboutToReset.count(), 1);
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(category));
         QCOMPARE(listed(), expected);
-        QCOMPARE(sheet->DBGrid2()->model()->rowCount(), expected.size());
+        QCOMPARE(model->rowCount(), expected.size());
     }
 
     void keyboardMovesSelectionWithoutFiltering()

@@ -1,0 +1,142 @@
+// The rows a query holds in memory. The rows read from the file are packed one after another in one
+// large block of bytes, each as its rowid and its cells (a short tag, then the number or the text as
+// SQLite gave it), so the store costs little beyond the text it holds; a row only becomes a list of
+// values once it is changed or inserted.
+#pragma once
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace werant::data {
+
+// A growing array of plain values in one block of memory taken from the system: growing it moves no
+// bytes where the system can remap the block, and a large block is backed by large pages.
+template <typename T>
+class LargeArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    LargeArray() = default;
+    ~LargeArray() { std::free(data_); }
+    Q_DISABLE_COPY_MOVE(LargeArray)
+
+    void clear();
+    // Makes room for `count` values in all.
+    void reserve(size_t count);
+    // Room for `count` more values; the caller then writes them at end() and calls grow().
+    T* extend(size_t count)
+    {
+        if (size_ + count > capacity_)
+            reserve(std::max(size_ + count, capacity_ * 2));
+        return data_ + size_;
+    }
+    void grow(size_t count) { size_ += count; }
+    void push_back(T value) { *extend(1) = value, ++size_; }
+    void insert(size_t at, T value);
+    void erase(size_t at);
+
+    size_t size() const { return size_; }
+    const T* data() const { return data_; }
+    T& operator[](size_t index) { return data_[index]; }
+    const T& operator[](size_t index) const { return data_[index]; }
+
+private:
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
+class RowStore {
+public:
+    enum class State : quint8 { Stored, Inserted, Modified };
+
+    // The values of a changed or inserted row, and the columns still to be written.
+    struct Change {
+        qint64 rowid = 0;
+        QVariantList values;
+        std::vector<bool> dirty;
+    };
+
+    // A cell as it was read: its SQLite type (SQLITE_INTEGER and the rest) and, for text and blobs,
+    // its bytes; `type` is 0 for a cell of a changed row, whose value only value() gives.
+    struct Cell {
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        std::string_view bytes;
+    };
+
+    RowStore() = default;
+    Q_DISABLE_COPY_MOVE(RowStore)
+
+    // Drops every row and sets the number of columns of the rows to come.
+    void clear(int width = 0);
+    // Room for `rows` rows and `bytes` bytes of packed cells, taken at once so reading grows by no copies;
+    // memory that is reserved is only paid for when it is filled.
+    void reserve(size_t rows, size_t bytes);
+
+    // Appends the row `statement` stands on: the rowid from column 0 when `withRowid`, the cells from
+    // the columns after it. Returns false, and appends nothing, when the row's text and blobs would take
+    // the text held beyond `textLimit` bytes.
+    bool append(sqlite3_stmt* statement, bool withRowid, quint64 textLimit);
+    // Inserts a new row, not stored in the file yet, before row `at`.
+    void insert(size_t at, std::unique_ptr<Change> change);
+    void erase(size_t at);
+
+    size_t size() const { return rows_.size(); }
+    int width() const { return width_; }
+    // Bytes of text and blobs read from the file and held.
+    quint64 textBytes() const { return textBytes_; }
+
+    qint64 rowid(size_t row) const;
+    void setRowid(size_t row, qint64 rowid);
+    bool stored(size_t row) const { return rows_[row] & storedBit; }
+    void setStored(size_t row, bool on) { setBit(row, storedBit, on); }
+    bool deleted(size_t row) const { return rows_[row] & deletedBit; }
+    void setDeleted(size_t row, bool on) { setBit(row, deletedBit, on); }
+    State state(size_t row) const { return State((rows_[row] >> stateShift) & 3); }
+    void setState(size_t row, State state);
+
+    // The values of a changed or inserted row; null for a row as it was read.
+    Change* change(size_t row) const;
+    // Gives the row a change of its own, holding its current values and no dirty column, and returns it.
+    Change& makeChange(size_t row);
+
+    QVariant value(size_t row, int column) const;
+    Cell cell(size_t row, int column) const;
+
+private:
+    static constexpr quint64 positionMask = (quint64(1) << 48) - 1;
+    static constexpr quint64 changedBit = quint64(1) << 48;
+    static constexpr quint64 storedBit = quint64(1) << 49;
+    static constexpr quint64 deletedBit = quint64(1) << 50;
+    static constexpr int stateShift = 51;
+
+    void setBit(size_t row, quint64 bit, bool on) { rows_[row] = on ? rows_[row] | bit : rows_[row] & ~bit; }
+    const char* record(size_t row) const { return bytes_.data() + (rows_[row] & positionMask); }
+
+    // A column of the row being appended, as SQLite gave it.
+    struct Read {
+        int type;
+        int size;
+        const void* data;
+    };
+
+    // Per row: where its record starts in bytes_ (or, with changedBit, its index in changes_) and its flags.
+    LargeArray<quint64> rows_;
+    LargeArray<char> bytes_;
+    std::vector<Read> reading_;
+    std::vector<std::unique_ptr<Change>> changes_;
+    quint64 textBytes_ = 0;
+    int width_ = 0;
+};
+
+}  // namespace werant::data
