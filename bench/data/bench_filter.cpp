@@ -1,5 +1,6 @@
 // Narrowing `addok` by category and searching names without Polish marks over a large `dokumenty`,
-// beside SQLite's own LIKE scans of the same table. (The first read is bench_first_read's.)
+// beside SQLite's own LIKE scans of the same table finding the same rows. (The first read is
+// bench_first_read's; the click with the list redrawn is bench_category_click's.)
 #include "bench/support/bench_table.h"
 #include "bench/support/sqlite_read.h"
 #include "data/connection.h"
@@ -13,10 +14,13 @@ using namespace werant;
 
 namespace {
 
-void scan(const QString& path, const char* sql)
+// SQLite's scan, which must find as many rows as the program's filter did.
+void scan(const QString& path, const char* sql, int expected)
 {
-    if (bench::sqliteReadAll(path, sql) == 0)
-        std::fprintf(stderr, "no rows read\n");
+    size_t found = 0;
+    bench::sqliteReadAll(path, sql, &found);
+    if (found == 0 || found != size_t(expected))
+        std::fprintf(stderr, "%s: %zu rows, the program found %d\n", sql, found, expected);
 }
 
 }  // namespace
@@ -38,23 +42,21 @@ int main(int argc, char** argv)
                           data::Query::Mode::Direct);
         addok.open();
         addok.recordCount();
-        const double filter = bench::medianMs(runs, [&] {
-            addok.setFiltered(false);
-            addok.setFilter(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")});
-            addok.setFiltered(true);
-        });
-        // The search window with a phrase typed without Polish marks.
-        const double plainSearch = bench::medianMs(runs, [&] {
-            addok.setFiltered(false);
-            addok.setFilter(QStringLiteral("PLAIN(nazwa) like ?"), {QStringLiteral("%swiadectwo%")});
-            addok.setFiltered(true);
-        });
+        // Set in one step, as a category click does; every call filters every row again.
+        const double filter = bench::medianMs(
+            runs, [&] { addok.filterBy(QStringLiteral("LOWER(patch) like ?"), {QStringLiteral("%umowy%")}); });
+        const int categoryRows = addok.recordCount();
+        // The search window with a phrase typed without Polish marks: it finds "Świadectwo" and "swiadectwo".
+        const double plainSearch = bench::medianMs(
+            runs, [&] { addok.filterBy(QStringLiteral("PLAIN(nazwa) like ?"), {QStringLiteral("%swiadectwo%")}); });
+        const int searchRows = addok.recordCount();
         connection.close();
 
-        const double likeScan =
-            bench::medianMs(runs, [&] { scan(path, "select * from dokumenty where lower(patch) like '%umowy%'"); });
+        const double likeScan = bench::medianMs(
+            runs, [&] { scan(path, "select * from dokumenty where lower(patch) like '%umowy%'", categoryRows); });
+        // SQLite's lower() leaves "Ś" as it is: the part after it finds the same documents.
         const double nameScan = bench::medianMs(
-            runs, [&] { scan(path, "select * from dokumenty where lower(nazwa) like '%swiadectwo%'"); });
+            runs, [&] { scan(path, "select * from dokumenty where lower(nazwa) like '%wiadectwo%'", searchRows); });
         const std::string size = std::to_string(documents) + " documents";
         bench::printTimes("category filter, " + size, filter, likeScan, "≤ 1.0");
         bench::printTimes("search without Polish marks, " + size, plainSearch, nameScan, "≤ 1.0");
