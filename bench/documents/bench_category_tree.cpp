@@ -1,7 +1,8 @@
 // The category tree file's load split into its parts, in one process and warm: parsing the file into
 // nodes, and the whole load into a shown sheet with the view's first layout, each beside reading,
 // decoding and splitting the same file in the same process. What the file adds to start-up, in fresh
-// processes, is bench_startup's row; these rows show where that time goes.
+// processes, is bench_startup's row; these rows show where that time goes. Freed memory is kept for
+// reuse, so no run pays for page faults another run did not pay for.
 #include "bench/support/bench_table.h"
 #include "bench/support/category_tree.h"
 #include "data/fdb.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <malloc.h>
 
 using namespace werant;
 
@@ -43,6 +46,8 @@ double best(int runs, const std::function<void()>& work)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     QApplication application(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tree.txt"));
