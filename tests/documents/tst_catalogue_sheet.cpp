@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(listed(), inne);
     }
 
-    // The keyboard opens and closes nodes; the list follows only the clicked node.
-    void nodesOpenAndCloseByKeyboard()
+    // The keyboard and a double-click open and close nodes; the list follows only the clicked node.
+    void nodesOpenByKeyboardAndDoubleClick()
     {
         QTreeView* view = sheet->TreeView2();
         const QModelIndex kadry = node(QStringLiteral("Kadry"));
@@ -226,6 +226,14 @@ private slots:
         QCOMPARE(view->currentIndex(), kadry);
         QTest::keyClick(view, Qt::Key_Left);
         QVERIFY(!view->isExpanded(kadry));
+
+        const QModelIndex podatki = node(QStringLiteral("Podatki"));
+        const QPoint centre = view->visualRect(podatki).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY(view->isExpanded(podatki));
+        QCOMPARE(selectedNode(), podatki);
+        QCOMPARE(listed(), (QStringList{"100% zwrotu.doc", "Zaswiadczenie bez znakow.doc", "Zażółć gęślą jaźń.doc"}));
     }
 
     // A new file replaces every node: all collapsed, none selected, and the active filter stays. A
