@@ -54,7 +54,6 @@ public:
     void DBGrid2DblClick();
 
     QTreeView* TreeView2() const { return tree_; }
-    CategoryTreeModel* categoryTree() const { return categoryTree_; }
     widgets::DbGrid* DBGrid2() const { return grid_; }
     QListWidget* ListBox2() const { return listBox2_; }
     QSplitter* splitter() const { return splitter_; }
