@@ -2,6 +2,7 @@
 
 #include "catalogue_filter.h"
 #include "category_tree_file.h"
+#include "category_tree_model.h"
 #include "common/error.h"
 #include "common/guard.h"
 #include "data/fdb.h"
@@ -11,7 +12,6 @@
 #include "two_position_switch.h"
 #include "widgets/busy_pointer.h"
 #include "widgets/db_grid.h"
-#include "widgets/tree_items.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace werant::documents {
@@ -42,7 +42,8 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
       retriever_(retriever),
       showSheet_(std::move(showSheet)),
       treePanel_(new QWidget(this)),
-      tree_(new QTreeWidget(treePanel_)),
+      tree_(new QTreeView(treePanel_)),
+      categoryTree_(new CategoryTreeModel(this)),
       grid_(new widgets::DbGrid(
           QStringLiteral("DBGrid2"), fdb.Datadok,
           {{QStringLiteral("nazwa"), QStringLiteral("Nazwa dokumentu"), 460}, {QStringLiteral("patch"), {}}}, this)),
@@ -53,8 +54,8 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
 
     tree_->setObjectName(QStringLiteral("TreeView2"));
     tree_->setAccessibleName(QStringLiteral("Kategorie"));
+    tree_->setModel(categoryTree_);
     tree_->setHeaderHidden(true);
-    tree_->setColumnCount(1);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -129,26 +130,19 @@ void CatalogueSheet::setTextSize(int points)
 
 void CatalogueSheet::loadCategoryTree(const QString& file)
 {
-    const CategoryTreeFile content = CategoryTreeFile::read(file);
-    tree_->setUpdatesEnabled(false);
-    tree_->clear();
-    // New items start collapsed.
-    tree_->addTopLevelItems(
-        widgets::buildTreeItems(content.nodes(), [](const CategoryTreeFile::Node& node) { return node.text; }));
-    tree_->clearSelection();
-    tree_->setCurrentItem(nullptr);
-    tree_->setUpdatesEnabled(true);
-    if (!content.error().isEmpty())
-        throw Error(content.error());
+    // The reset leaves every node collapsed and none selected.
+    categoryTree_->setTree(CategoryTreeFile::read(file));
+    if (!categoryTree_->tree().error().isEmpty())
+        throw Error(categoryTree_->tree().error());
 }
 
 void CatalogueSheet::TreeView2Click()
 {
-    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
+    const QModelIndexList selected = tree_->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
     const widgets::BusyPointer busy;
-    filterContaining(fdb_.addok, QStringLiteral("patch"), selected.front()->text(0));
+    filterContaining(fdb_.addok, QStringLiteral("patch"), selected.front().data().toString());
 }
 
 void CatalogueSheet::AdvToolBarButton12Click()

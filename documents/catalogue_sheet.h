@@ -9,7 +9,7 @@
 
 class QListWidget;
 class QSplitter;
-class QTreeWidget;
+class QTreeView;
 
 namespace werant::data {
 class Tfdb;
@@ -21,6 +21,7 @@ class DbGrid;
 
 namespace werant::documents {
 
+class CategoryTreeModel;
 class Retriever;
 class Tszukdok;
 class TwoPositionSwitch;
@@ -52,7 +53,7 @@ public:
     // A double-click on a document: opens its local copy or fetches it.
     void DBGrid2DblClick();
 
-    QTreeWidget* TreeView2() const { return tree_; }
+    QTreeView* TreeView2() const { return tree_; }
     widgets::DbGrid* DBGrid2() const { return grid_; }
     QListWidget* ListBox2() const { return listBox2_; }
     QSplitter* splitter() const { return splitter_; }
@@ -67,7 +68,8 @@ private:
     std::function<void(int)> showSheet_;
 
     QWidget* treePanel_;
-    QTreeWidget* tree_;
+    QTreeView* tree_;
+    CategoryTreeModel* categoryTree_;
     widgets::DbGrid* grid_;
     TwoPositionSwitch* switch_;
     QListWidget* listBox2_;

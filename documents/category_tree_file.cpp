@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -123,6 +124,9 @@ CategoryTreeFile CategoryTreeFile::parse(const QByteArray& bytes, const QString&
     const qsizetype size = all.size();
     qsizetype start = 0;
     int lineNumber = 0;
+    // Room for every node at once: growing the list step by step moves each node several times, which
+    // costs a large file a tenth of its load. Lines ending in CR alone still fit, by growing.
+    tree.nodes_.reserve(size_t(std::count(all.begin(), all.end(), u'\n')) + 1);
     // A line ends at CR LF, LF or CR; a terminator at the very end opens no further line.
     while (start < size && tree.error_.isEmpty()) {
         qsizetype end = start;

@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 
@@ -84,13 +84,15 @@ int main(int argc, char** argv)
         int shown = 0, counted = 0;
         for (int run = 0; run < runs; ++run) {
             const QString& category = categories[run % categories.size()];
-            QTreeWidgetItem* item =
-                sheet.TreeView2()->findItems(category, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-            if (item == nullptr) {
+            QAbstractItemModel* tree = sheet.TreeView2()->model();
+            const QModelIndex node =
+                tree->match(tree->index(0, 0), Qt::DisplayRole, category, 1, Qt::MatchExactly | Qt::MatchRecursive)
+                    .value(0);
+            if (!node.isValid()) {
                 std::fprintf(stderr, "no category %s\n", qPrintable(category));
                 return 1;
             }
-            sheet.TreeView2()->setCurrentItem(item);
+            sheet.TreeView2()->setCurrentIndex(node);
             // The event loop runs between two clicks of a user.
             QApplication::processEvents();
             auto start = std::chrono::steady_clock::now();

@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -60,8 +60,7 @@ class StartupTest : public QObject {
 
     static QString treeTop(Program& program)
     {
-        QTreeWidget* tree = program.gl.catalogue()->TreeView2();
-        return tree->topLevelItemCount() > 0 ? tree->topLevelItem(0)->text(0) : QString();
+        return program.gl.catalogue()->TreeView2()->model()->index(0, 0).data().toString();
     }
 
 private slots:
@@ -297,7 +296,7 @@ private slots:
         QCOMPARE(messages.messages.size(), 1);
         QVERIFY2(messages.messages[0].contains(QStringLiteral("Za głęboko")), qPrintable(messages.messages[0]));
         QCOMPARE(treeTop(program), QStringLiteral("Kadry"));
-        QCOMPARE(program.gl.catalogue()->TreeView2()->topLevelItemCount(), 1);
+        QCOMPARE(program.gl.catalogue()->TreeView2()->model()->rowCount(), 1);
         QCOMPARE(program.fdb.addok.recordCount(), 248);
     }
 };

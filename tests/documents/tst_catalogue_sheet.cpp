@@ -18,7 +18,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace werant;
 using namespace werant::documents;
@@ -71,20 +71,35 @@ class CatalogueSheetTest : public QObject {
         return names;
     }
 
-    QTreeWidgetItem* node(const QString& text) const
+    QAbstractItemModel* treeModel() const { return sheet->TreeView2()->model(); }
+
+    QModelIndex node(const QString& text) const
     {
-        const QList<QTreeWidgetItem*> found =
-            sheet->TreeView2()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.value(0);
+        return treeModel()
+            ->match(treeModel()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive)
+            .value(0);
     }
 
-    void clickNode(QTreeWidgetItem* item)
+    QModelIndex selectedNode() const { return sheet->TreeView2()->selectionModel()->selectedRows().value(0); }
+
+    // Every node of the tree, depth first.
+    QModelIndexList allNodes(const QModelIndex& parent = {}) const
     {
-        QTreeWidget* tree = sheet->TreeView2();
-        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
-            parent->setExpanded(true);
-        const QRect rect = tree->visualItemRect(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        QModelIndexList result;
+        for (int row = 0; row < treeModel()->rowCount(parent); ++row) {
+            result.append(treeModel()->index(row, 0, parent));
+            result.append(allNodes(result.back()));
+        }
+        return result;
+    }
+
+    void clickNode(const QModelIndex& index)
+    {
+        QVERIFY(index.isValid());
+        QTreeView* view = sheet->TreeView2();
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            view->expand(parent);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
     // Answers the search window the way a user does: enters the phrase and presses "Ok".
@@ -143,13 +158,14 @@ private slots:
     void startsUnfilteredCollapsedAndUnselected()
     {
         QCOMPARE(listed().size(), rows.size());
-        QTreeWidget* tree = sheet->TreeView2();
-        QCOMPARE(tree->topLevelItemCount(), 3);
-        QCOMPARE(node(QStringLiteral("Świadectwa"))->parent(), node(QStringLiteral("Kadry")));
-        QVERIFY(tree->selectedItems().isEmpty());
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            QVERIFY(!(*it)->isExpanded());
-        QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QTreeView* view = sheet->TreeView2();
+        QCOMPARE(treeModel()->rowCount(), 3);
+        QCOMPARE(allNodes().size(), 6);
+        QCOMPARE(node(QStringLiteral("Świadectwa")).parent(), node(QStringLiteral("Kadry")));
+        QVERIFY(!selectedNode().isValid());
+        for (const QModelIndex& index : allNodes())
+            QVERIFY(!view->isExpanded(index));
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
         QVERIFY(!sheet->ListBox2()->isVisible());
         QCOMPARE(sheet->DBGrid2()->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Nazwa dokumentu"));
@@ -203,7 +219,7 @@ private slots:
         clickNode(node(category));
         QCOMPARE(aboutToReset.count(), 1);
         QCOMPARE(reset.count(), 1);
-        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(category));
+        QCOMPARE(selectedNode(), node(category));
         QCOMPARE(listed(), expected);
         QCOMPARE(model->rowCount(), expected.size());
     }
@@ -213,8 +229,68 @@ private slots:
         clickNode(node(QStringLiteral("Inne")));
         const QStringList inne = listed();
         QTest::keyClick(sheet->TreeView2(), Qt::Key_Down);
-        QCOMPARE(sheet->TreeView2()->currentItem(), node(QStringLiteral("Podatki")));
+        QCOMPARE(sheet->TreeView2()->currentIndex(), node(QStringLiteral("Podatki")));
         QCOMPARE(listed(), inne);
+    }
+
+    // The keyboard and a double-click open and close nodes; the list follows only the clicked node.
+    void nodesOpenByKeyboardAndDoubleClick()
+    {
+        QTreeView* view = sheet->TreeView2();
+        const QModelIndex kadry = node(QStringLiteral("Kadry"));
+        clickNode(kadry);
+        const QStringList filtered = listed();
+        QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(view->isExpanded(kadry));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex(), node(QStringLiteral("Umowy")));
+        QCOMPARE(listed(), filtered);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+        QCOMPARE(listed(), (QStringList{"umowa.doc", "zlecenie.doc"}));
+        QTest::keyClick(view, Qt::Key_Left);
+        QCOMPARE(view->currentIndex(), kadry);
+        QTest::keyClick(view, Qt::Key_Left);
+        QVERIFY(!view->isExpanded(kadry));
+
+        const QModelIndex podatki = node(QStringLiteral("Podatki"));
+        const QPoint centre = view->visualRect(podatki).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY(view->isExpanded(podatki));
+        QCOMPARE(selectedNode(), podatki);
+        QCOMPARE(listed(), (QStringList{"100% zwrotu.doc", "Zaswiadczenie bez znakow.doc", "Zażółć gęślą jaźń.doc"}));
+    }
+
+    // A new file replaces every node: all collapsed, none selected, and the active filter stays. A
+    // click in a tree without nodes changes nothing.
+    void reloadStartsCollapsedAndUnselected_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("nodes");
+        QTest::newRow("new categories") << QByteArray("Kadry\n\tUmowy\n\t\tStare\nInne\n") << 4;
+        QTest::newRow("empty file") << QByteArray() << 0;
+    }
+    void reloadStartsCollapsedAndUnselected()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, nodes);
+        clickNode(node(QStringLiteral("Świadectwa")));
+        const QStringList filtered = listed();
+        QFile tree(file("tree.txt"));
+        QVERIFY(tree.open(QIODevice::WriteOnly));
+        tree.write(content);
+        tree.close();
+        sheet->loadCategoryTree(file("tree.txt"));
+        QTreeView* view = sheet->TreeView2();
+        QCOMPARE(allNodes().size(), nodes);
+        QVERIFY(!selectedNode().isValid());
+        for (const QModelIndex& index : allNodes())
+            QVERIFY(!view->isExpanded(index));
+        QCOMPARE(listed(), filtered);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, view->viewport()->height() - 5));
+        QVERIFY(!selectedNode().isValid());
+        QCOMPARE(listed(), filtered);
     }
 
     void searchFiltersNamesAndShowsSheet_data()
@@ -267,7 +343,7 @@ private slots:
         QCOMPARE(listed(), expected);
         QCOMPARE(shown, QList<int>{0});
         QVERIFY(messages.messages.isEmpty());
-        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(QStringLiteral("Umowy")));
+        QCOMPARE(selectedNode(), node(QStringLiteral("Umowy")));
     }
 
     void searchWithoutMatchSaysSo()
@@ -360,8 +436,8 @@ private slots:
         clickNode(node(QStringLiteral("Świadectwa")));
         const QStringList filtered = listed();
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("AdvGlowButton7")), Qt::LeftButton);
-        QVERIFY(!node(QStringLiteral("Kadry"))->isExpanded());
-        QCOMPARE(sheet->TreeView2()->selectedItems().value(0), node(QStringLiteral("Świadectwa")));
+        QVERIFY(!sheet->TreeView2()->isExpanded(node(QStringLiteral("Kadry"))));
+        QCOMPARE(selectedNode(), node(QStringLiteral("Świadectwa")));
         QCOMPARE(listed(), filtered);
     }
 
@@ -396,9 +472,10 @@ private slots:
             QVERIFY2(error.message().contains(QStringLiteral("(3)")) && error.message().contains(QStringLiteral("„B”")),
                      qPrintable(error.message()));
         }
-        QCOMPARE(sheet->TreeView2()->topLevelItemCount(), 1);
-        QCOMPARE(sheet->TreeView2()->topLevelItem(0)->text(0), QStringLiteral("Nowe"));
-        QCOMPARE(sheet->TreeView2()->topLevelItem(0)->child(0)->text(0), QStringLiteral("A"));
+        QCOMPARE(treeModel()->rowCount(), 1);
+        QCOMPARE(treeModel()->index(0, 0).data().toString(), QStringLiteral("Nowe"));
+        QCOMPARE(treeModel()->index(0, 0, treeModel()->index(0, 0)).data().toString(), QStringLiteral("A"));
+        QCOMPARE(allNodes().size(), 2);
     }
 
     void doubleClickOpensLocalCopyOfCurrentRow()

@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace werant;
 
@@ -143,7 +143,7 @@ private slots:
     void splitterChangesOnlyTheTreeWidth()
     {
         program->gl.showSheet(0);
-        QTreeWidget* tree = program->gl.catalogue()->TreeView2();
+        QTreeView* tree = program->gl.catalogue()->TreeView2();
         widgets::DbGrid* list = program->gl.catalogue()->DBGrid2();
         auto* splitter = program->gl.catalogue()->findChild<QSplitter*>();
         QVERIFY(splitter != nullptr);

@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <functional>
@@ -109,13 +109,13 @@ void documentCentre(const QString& folder)
 {
     auto program = start(folder, QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
     documents::CatalogueSheet* catalogue = program->gl.catalogue();
-    QTreeWidget* tree = catalogue->TreeView2();
-    const QList<QTreeWidgetItem*> found =
-        tree->findItems(QStringLiteral("Umowy"), Qt::MatchExactly | Qt::MatchRecursive);
+    QTreeView* tree = catalogue->TreeView2();
+    const QModelIndexList found = tree->model()->match(
+        tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Umowy"), 1, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty())
         qFatal("no category Umowy");
-    tree->scrollToItem(found.front());
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.front()).center());
+    tree->scrollTo(found.front());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
     save(QStringLiteral("catalogue"));
 
     whileModal(
