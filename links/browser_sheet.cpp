@@ -21,6 +21,7 @@ QT_END_NAMESPACE
 
 namespace werant::links {
 
+#ifdef WERANT_HAS_WEBENGINE
 namespace {
 
 // Made just before the engine is first loaded, as the engine's own start makes it when Qt is told at
@@ -37,6 +38,7 @@ void shareOpenGLContexts()
 }
 
 }  // namespace
+#endif
 
 BrowserSheet::BrowserSheet(QWidget* parent) : QWidget(parent)
 {
