@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +165,16 @@ void ribbon(const QString& folder)
     ui::Ribbon* ribbon = program->gl.AdvToolBarPager1();
     ribbon->setActivePage(ribbon->page(QStringLiteral("AdvPage4")));
     save(QStringLiteral("ribbon"), QRect(ribbon->mapToGlobal(QPoint()), ribbon->size()));
+
+    // The portal button, on the demo server's page: the browser engine is loaded by this first page.
+    QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage4"), QStringLiteral("AdvGlowButton29")),
+                      Qt::LeftButton);
+    QWidget* view = program->gl.browser()->findChild<QWidget*>(QStringLiteral("WebBrowser1"));
+    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+    if (!loaded.wait(60000))
+        qFatal("the portal page did not load");
+    QTest::qWait(500);
+    save(QStringLiteral("browser"));
 }
 
 void vehicles(const QString& folder)
