@@ -195,7 +195,9 @@ bool RowStore::append(sqlite3_stmt* statement, bool withRowid, quint64 textLimit
                 *out++ = char(kind | (longText << 3));
                 out = putVarint(out, size);
             }
-            std::memcpy(out, read.data, size);
+            // An empty blob comes without bytes: SQLite gives no pointer for it.
+            if (size > 0)
+                std::memcpy(out, read.data, size);
             out += size;
             break;
         }
