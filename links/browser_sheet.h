@@ -19,16 +19,15 @@ public:
     // What the embedded browser needs set before the application object is made (the program's
     // main calls it first thing). Where Qt lets the program prepare the engine later, nothing.
     static void prepareApplication();
-    // The engine plugin: WERANT_BROWSER_ENGINE when set, else beside the program, else in the
-    // installed program's library folder. Empty when none is there.
-    static QString engineFile();
-
     // A plain load request; whatever is still loading is dropped.
     void load(const QUrl& address);
     // The address the sheet was last asked to load.
     QUrl requestedUrl() const { return requested_; }
 
 private:
+    // The engine plugin: WERANT_BROWSER_ENGINE when set, else beside the program, else in the
+    // installed program's library folder. Empty when none is there.
+    static QString engineFile();
     static BrowserEngine* loadEngine();
     void replaceBrowser(QWidget* browser);
 
