@@ -161,40 +161,16 @@ void Tinstr::build()
     layout->addWidget(ok);
 }
 
-QPushButton* Tinstr::AdvGlowButton3()
+QPushButton* Tinstr::topic(int index)
 {
     build();
-    return topics_[0];
+    return topics_[index];
 }
 
-QPushButton* Tinstr::AdvGlowButton1()
+QTextBrowser* Tinstr::panel(int index)
 {
     build();
-    return topics_[1];
-}
-
-QPushButton* Tinstr::AdvGlowButton4()
-{
-    build();
-    return topics_[2];
-}
-
-QTextBrowser* Tinstr::HTMLaplik()
-{
-    build();
-    return panels_[0];
-}
-
-QTextBrowser* Tinstr::HTMlform()
-{
-    build();
-    return panels_[1];
-}
-
-QTextBrowser* Tinstr::HTMLwtyczka()
-{
-    build();
-    return panels_[2];
+    return panels_[index];
 }
 
 void Tinstr::selectTopic(int topic)

@@ -23,16 +23,18 @@ public:
     int showFirstTopic();
 
     // The window's parts, made when the window is first opened or one of them is first asked for.
-    QPushButton* AdvGlowButton3();
-    QPushButton* AdvGlowButton1();
-    QPushButton* AdvGlowButton4();
-    QTextBrowser* HTMLaplik();
-    QTextBrowser* HTMlform();
-    QTextBrowser* HTMLwtyczka();
+    QPushButton* AdvGlowButton3() { return topic(0); }
+    QPushButton* AdvGlowButton1() { return topic(1); }
+    QPushButton* AdvGlowButton4() { return topic(2); }
+    QTextBrowser* HTMLaplik() { return panel(0); }
+    QTextBrowser* HTMlform() { return panel(1); }
+    QTextBrowser* HTMLwtyczka() { return panel(2); }
     void setVisible(bool visible) override;
 
 private:
     void build();
+    QPushButton* topic(int index);
+    QTextBrowser* panel(int index);
     void selectTopic(int topic);
 
     QPushButton* topics_[3] = {};
