@@ -1,5 +1,6 @@
 #include "query_model.h"
 
+#include "common/shown_text.h"
 #include "data_source.h"
 #include "query.h"
 
@@ -50,7 +51,15 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
-    return query_->value(index.row(), queryColumn(index.column()));
+    const QVariant value = query_->value(index.row(), queryColumn(index.column()));
+    if (role == Qt::EditRole)
+        return value;
+    // A cell shows a bounded part of a long value, and its tooltip shows the value as it is, never as markup.
+    if (role == Qt::ToolTipRole)
+        return value.isNull() ? QVariant() : QVariant(plainToolTip(value.toString()));
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        return shownText(value.toString());
+    return value;
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const

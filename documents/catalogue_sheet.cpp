@@ -142,7 +142,8 @@ void CatalogueSheet::TreeView2Click()
     if (selected.isEmpty())
         return;
     const widgets::BusyPointer busy;
-    filterContaining(fdb_.addok, QStringLiteral("patch"), selected.front().data().toString());
+    filterContaining(fdb_.addok, QStringLiteral("patch"),
+                     selected.front().data(CategoryTreeModel::TextRole).toString());
 }
 
 void CatalogueSheet::AdvToolBarButton12Click()

@@ -1,5 +1,7 @@
 #include "category_tree_model.h"
 
+#include "common/shown_text.h"
+
 namespace werant::documents {
 
 CategoryTreeModel::CategoryTreeModel(QObject* parent) : QAbstractItemModel(parent), first_{0, 0} {}
@@ -83,9 +85,10 @@ bool CategoryTreeModel::hasChildren(const QModelIndex& parent) const
 
 QVariant CategoryTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != TextRole))
         return {};
-    return tree_.nodes()[size_t(nodeOf(index))].text;
+    const QString& text = tree_.nodes()[size_t(nodeOf(index))].text;
+    return role == TextRole ? text : shownText(text);
 }
 
 Qt::ItemFlags CategoryTreeModel::flags(const QModelIndex& index) const

@@ -14,6 +14,9 @@ class CategoryTreeModel : public QAbstractItemModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CategoryTreeModel)
 public:
+    // A node's whole text, where DisplayRole gives the bounded part shown on screen.
+    static constexpr int TextRole = Qt::UserRole;
+
     explicit CategoryTreeModel(QObject* parent = nullptr);
 
     // Replaces every node with those of `tree`, in one reset: the view drops its expansion and selection.

@@ -1,6 +1,7 @@
 #include "download_window.h"
 
 #include "downloader.h"
+#include "platform/outside_text.h"
 #include "platform/shell.h"
 
 #include <QFileInfo>
@@ -124,11 +125,12 @@ void DownloadWindow::reject()
 void DownloadWindow::showRefused(const QString& requested)
 {
     const QString running = QFileInfo(downloader_.targetFile()).fileName();
-    notice_->setText(requested == running
-                         ? QStringLiteral("Plik „%1” jest już pobierany.").arg(running)
-                         : QStringLiteral("Trwa pobieranie pliku „%1”. Plik „%2” nie został pobrany: kliknij go "
-                                          "ponownie, gdy to pobieranie się zakończy.")
-                               .arg(running, requested));
+    platform::showOutsideText(
+        notice_, requested == running
+                     ? QStringLiteral("Plik „%1” jest już pobierany.").arg(running)
+                     : QStringLiteral("Trwa pobieranie pliku „%1”. Plik „%2” nie został pobrany: kliknij go "
+                                      "ponownie, gdy to pobieranie się zakończy.")
+                           .arg(running, requested));
     notice_->setVisible(true);
 }
 
@@ -137,7 +139,7 @@ void DownloadWindow::onStarted()
     status_->setText(QStringLiteral("Pobieranie"));
     notice_->clear();
     notice_->setVisible(false);
-    file_->setText(QFileInfo(downloader_.targetFile()).fileName());
+    platform::showOutsideText(file_, QFileInfo(downloader_.targetFile()).fileName());
     count_->setText(QStringLiteral("1 z 1"));
     bar_->setRange(0, 100);
     bar_->setValue(0);
@@ -185,7 +187,7 @@ void DownloadWindow::showEnd(const QString& notice, bool success)
     ticker_->stop();
     refresh();
     remaining_->setText(formatDuration(0));
-    status_->setText(notice);
+    platform::showOutsideText(status_, notice);
     cancel_->setVisible(false);
     openFile_->setVisible(success);
     openFolder_->setVisible(success);

@@ -22,7 +22,7 @@ bool escapes(const QString& patch)
         return true;
     const QStringList steps = patch.split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& step : steps) {
-        if (step == QLatin1String("..") || step.contains(u':'))
+        if (step == QLatin1String("..") || step.contains(u':') || step.contains(QChar(0)))
             return true;
     }
     return false;
@@ -34,7 +34,7 @@ RetrievalTarget RetrievalTarget::form(const QString& downloadsFolder, const QStr
                                       const QString& patch, const QString& nazwa)
 {
     if (nazwa.isEmpty() || nazwa == QLatin1String(".") || nazwa == QLatin1String("..") ||
-        std::any_of(nazwa.begin(), nazwa.end(), [](QChar c) { return isSeparator(c) || c == u':'; }))
+        std::any_of(nazwa.begin(), nazwa.end(), [](QChar c) { return isSeparator(c) || c == u':' || c.isNull(); }))
         throw Error(QStringLiteral("Nieprawidłowa nazwa dokumentu „%1”: nie można jej zapisać w folderze %2")
                         .arg(nazwa, QDir::toNativeSeparators(downloadsFolder)));
     if (escapes(patch))

@@ -1,6 +1,8 @@
 #include "policy_sheet.h"
 
+#include "common/shown_text.h"
 #include "data/fdb.h"
+#include "platform/outside_text.h"
 #include "policy_expiry.h"
 
 #include <QHeaderView>
@@ -31,7 +33,7 @@ PolicyBanner::PolicyBanner(QWidget* parent) : QLabel(parent)
 
 void PolicyBanner::showReminders(const QStringList& reminders)
 {
-    setText(reminders.join(u'\n'));
+    setText(shownText(reminders.join(u'\n')));
     setAccessibleDescription(text());
     setVisible(!reminders.isEmpty());
 }
@@ -75,7 +77,7 @@ void PolicySheet::refresh(const QDate& today)
             policy.kind,  policy.shownValidUntil(), policy.statusText(), policy.insurer, policy.number,
             policy.value, policy.registration};
         for (int column = 0; column < ColumnCount; ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
+            auto* item = new QTableWidgetItem(shownText(cells[column]));
             if (policy.status == Policy::Status::Expired)
                 item->setBackground(expiredColour);
             else if (policy.status == Policy::Status::DueSoon)
@@ -87,7 +89,7 @@ void PolicySheet::refresh(const QDate& today)
         ++row;
     }
     grid_->resizeColumnsToContents();
-    skipped_->setText(list.skipped.join(u'\n'));
+    platform::showOutsideText(skipped_, list.skipped.join(u'\n'));
     skipped_->setVisible(!list.skipped.isEmpty());
     const QStringList lines = reminders(list);
     banner_->showReminders(lines);

@@ -1,6 +1,7 @@
 #include "browser_sheet.h"
 
 #include "browser_engine.h"
+#include "platform/outside_text.h"
 #include "platform/shell.h"
 
 #include <QCoreApplication>
@@ -127,7 +128,8 @@ void BrowserSheet::load(const QUrl& address)
         return;
     }
     platform::Shell::instance().open(address);
-    static_cast<QLabel*>(browser_)->setText(
+    platform::showOutsideText(
+        static_cast<QLabel*>(browser_),
         QStringLiteral("Strona %1 została otwarta w przeglądarce systemu.").arg(address.toDisplayString()));
 }
 

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "common/shown_text.h"
+
 #include <QApplication>
 
 namespace werant::platform {
@@ -15,10 +17,14 @@ MessageBox::Handler& handler()
 QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                  QMessageBox::StandardButtons buttons)
 {
+    // Messages carry server answers, file names and error texts: shown as plain text, never as markup.
+    const QString shown = shownText(text);
     if (handler())
-        return handler()(text);
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+        return handler()(shown);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "platform/message_box.h"
+#include "platform/outside_text.h"
 #include "platform/shell.h"
 #include "web_update.h"
 
@@ -141,7 +142,7 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
 
     connect(&update_, &WebUpdate::cannotConnect, this, [this] {
         outcome_ = Outcome::CannotConnect;
-        result_->setText(texts_.cannotConnect + u'\n' + texts_.noUpdateOnServer);
+        platform::showOutsideText(result_, texts_.cannotConnect + u'\n' + texts_.noUpdateOnServer);
         showPage(
             Page::Result, texts_.exitButton, [this] { accept(); }, true);
     });
@@ -230,7 +231,7 @@ void WebUpdateWizard::listReceived()
     const UpdateList& list = update_.list();
     if (!update_.newerVersion()) {
         outcome_ = Outcome::NoNewVersion;
-        result_->setText(texts_.noNewVersionAvail);
+        platform::showOutsideText(result_, texts_.noNewVersionAvail);
         showPage(
             Page::Result, texts_.exitButton, [this] { accept(); }, true);
         return;
@@ -245,12 +246,12 @@ void WebUpdateWizard::listReceived()
     }
     if (!installsUpdates_) {
         outcome_ = Outcome::NewVersionFound;
-        result_->setText(text + QStringLiteral("\n\n") + texts_.packageManager);
+        platform::showOutsideText(result_, text + QStringLiteral("\n\n") + texts_.packageManager);
         showPage(
             Page::Result, texts_.exitButton, [this] { accept(); }, false);
         return;
     }
-    result_->setText(text);
+    platform::showOutsideText(result_, text);
     showPage(
         Page::Result, texts_.getUpdateButton, [this] { afterResult(); }, true);
 }

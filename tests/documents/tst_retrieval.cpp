@@ -200,6 +200,9 @@ private slots:
                                            << "../../a.doc";
         QTest::newRow("empty name") << "Kadry\\"
                                     << "";
+        // The system would end the name at the NUL and replace another file.
+        QTest::newRow("name with a NUL") << "Kadry\\" << QStringLiteral("ok").append(QChar(0)).append(u"A.bin");
+        QTest::newRow("patch with a NUL") << QStringLiteral("Kadry").append(QChar(0)).append(u"\\") << "a.doc";
     }
     void refusesRowsThatLeaveTheDownloadsFolder()
     {
