@@ -46,6 +46,33 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 }  // namespace
 
+sqlite3* openDatabase(const QString& path, int flags)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    // The functions have no side effects and depend on their arguments alone, so a file's schema may use them.
+    const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const bool ready =
+        rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+        sqlite3_create_function_v2(db, "lower", 1, functionFlags, nullptr, foldFunction<Fold::Lower>, nullptr, nullptr,
+                                   nullptr) == SQLITE_OK &&
+        sqlite3_create_function_v2(db, "upper", 1, functionFlags, nullptr, foldFunction<Fold::Upper>, nullptr, nullptr,
+                                   nullptr) == SQLITE_OK &&
+        sqlite3_create_function_v2(db, "plain", 1, functionFlags, nullptr, foldFunction<Fold::Plain>, nullptr, nullptr,
+                                   nullptr) == SQLITE_OK &&
+        sqlite3_create_function_v2(db, "like", 2, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_create_function_v2(db, "like", 3, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr) ==
+            SQLITE_OK;
+    if (!ready) {
+        const QString message = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("%1 (%2)").arg(message, path));
+    }
+    return db;
+}
+
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
 Connection::~Connection()
@@ -88,34 +115,13 @@ void Connection::connect()
     if (path.isEmpty())
         throw Error(QStringLiteral("%1: nie wskazano pliku bazy danych").arg(name_));
     // Each connection is used from the user-interface thread alone, so SQLite's per-call locking is not needed.
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw Error(QStringLiteral("%1 (%2)").arg(message, path));
-    }
-    db_ = db;
+    db_ = openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     try {
         // Pages are read through a mapping of the file: a full read of a large table then fills no cache
         // memory of its own, page by page, beside the rows the query keeps.
         exec(
             "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000; "
             "PRAGMA mmap_size=2147418112;");
-        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-        const bool registered = sqlite3_create_function_v2(db_, "lower", 1, flags, nullptr, foldFunction<Fold::Lower>,
-                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
-                                sqlite3_create_function_v2(db_, "upper", 1, flags, nullptr, foldFunction<Fold::Upper>,
-                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
-                                sqlite3_create_function_v2(db_, "plain", 1, flags, nullptr, foldFunction<Fold::Plain>,
-                                                           nullptr, nullptr, nullptr) == SQLITE_OK &&
-                                sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr,
-                                                           nullptr, nullptr) == SQLITE_OK &&
-                                sqlite3_create_function_v2(db_, "like", 3, flags, nullptr, likeFunction, nullptr,
-                                                           nullptr, nullptr) == SQLITE_OK;
-        if (!registered)
-            fail();
     } catch (...) {
         close();
         throw;

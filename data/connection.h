@@ -9,6 +9,13 @@ struct sqlite3;
 
 namespace werant::data {
 
+// Opens the SQLite file at `path` with `flags` (SQLITE_OPEN_*) as every connection of the program is
+// opened: SQL kept in a file's schema (views, triggers, defaults) may call only functions without side
+// effects, defensive mode refuses the settings that let SQL damage the file, and the program's
+// Polish-aware lower/upper, plain and case-sensitive like are there. The caller closes the handle.
+// Throws with SQLite's message and the path.
+sqlite3* openDatabase(const QString& path, int flags);
+
 class Connection {
 public:
     explicit Connection(QString name);
@@ -24,8 +31,8 @@ public:
     // Clears the parameters and sets the two entries for `path`.
     void setDatabase(const QString& path);
 
-    // Opens the file named by "Database=", creating it when it is missing, with exclusive locking,
-    // synchronous writes off, a cache of 10000 pages, Polish-aware lower/upper and a case-sensitive like.
+    // Opens the file named by "Database=" through openDatabase, creating it when it is missing, with
+    // exclusive locking, synchronous writes off and a cache of 10000 pages.
     void connect();
     void close();
     bool connected() const { return db_ != nullptr; }

@@ -24,10 +24,12 @@ public:
 
     // Moves a waiting "deklaracje.db.NEW" over "deklaracje.db" in one rename, so the program is never
     // left without its declarations database, and keeps the database it replaces as "deklaracje.db.old"
-    // (one generation: an older one is replaced). The waiting file is first opened read-only and must be
-    // an SQLite database that passes SQLite's quick check and holds the table dokumenty. Throws
-    // werant::Error naming the waiting file, with both files left as they were, when it is not one or
-    // when the rename fails.
+    // (one generation: an older one is replaced), copied through SQLite's backup. Another program may
+    // have crashed while writing either file: SQLite rolls back its journal or takes in its log first,
+    // and no journal or log of the old file is left to meet the new one. The waiting file must be a
+    // regular file holding an SQLite database that passes SQLite's quick check and whose dokumenty reads
+    // to its end within a bound of work. Throws werant::Error naming the waiting file, with the data of
+    // both files as it was, when it is not one or when the swap fails.
     void swapPendingDeclarations();
     // Connects the document database to `fileName` (closing it first when it is open).
     void connectDocuments(const QString& fileName);
@@ -45,8 +47,10 @@ public:
     // (its save went through but advancing the counter did not); then the next value no vehicle holds.
     // So an identifier is never handed out twice.
     qint32 newVehicleIdentifier();
-    // Advances the first row of adid by one and reopens adid; a null value stays null, and the
-    // 32-bit maximum is refused instead of wrapping around.
+    // Advances the first row of adid to the next value no vehicle holds and reopens adid: by one, unless
+    // the counter stayed behind saved vehicles (a new one then took an identifier past it), so the next
+    // add is offered a free value at once. A null value stays null, and the 32-bit maximum is refused
+    // instead of wrapping around.
     void advanceCounter();
 
     Connection adConnection1{QStringLiteral("adConnection1")};
@@ -87,6 +91,9 @@ public:
     DataSource Dataid;
 
 private:
+    // The first value from `from` on that no vehicle in the file holds; throws past the 32-bit maximum.
+    qint32 firstFreeIdentifier(qint64 from);
+
     QString programFolder_;
 };
 

@@ -24,6 +24,16 @@ const QRegularExpression& wholeTableSql()
     return pattern;
 }
 
+// Whether `table` keeps a rowid for each row, so its rows can be written back: an ordinary table does;
+// a view or a table WITHOUT ROWID does not, and its rows are only read.
+bool hasRowid(const Connection& connection, const QString& table)
+{
+    Statement list(connection,
+                   "SELECT type <> 'view' AND NOT wr FROM pragma_table_list(?) ORDER BY schema = 'temp' DESC");
+    list.bind(1, table);
+    return list.step() && list.value(0).toBool();
+}
+
 }  // namespace
 
 Query::Query(QString name, Connection& connection, QString sql, Mode mode, QObject* parent)
@@ -37,6 +47,18 @@ Query::~Query() = default;
 QString Query::tableName() const
 {
     return wholeTableSql().match(sql_).captured(1);
+}
+
+QString Query::writableTable() const
+{
+    const QString table = tableName();
+    if (table.isEmpty())
+        throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać").arg(name_, sql_));
+    if (!readsRowid_)
+        throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać: %3 jest widokiem albo tabelą "
+                                   "bez rowid (WITHOUT ROWID), więc jest tylko do odczytu")
+                        .arg(name_, sql_, table));
+    return table;
 }
 
 void Query::requireOpen() const
@@ -103,9 +125,9 @@ void Query::open()
     if (open_)
         return;
     const QString table = tableName();
-    const QByteArray text = table.isEmpty() ? sql_.toUtf8() : "SELECT rowid, * FROM " + quotedName(table);
+    readsRowid_ = !table.isEmpty() && hasRowid(connection_, table);
+    const QByteArray text = readsRowid_ ? "SELECT rowid, * FROM " + quotedName(table) : sql_.toUtf8();
     auto statement = std::make_unique<Statement>(connection_, text);
-    readsRowid_ = !table.isEmpty();
     const int skip = readsRowid_ ? 1 : 0;
 
     beginReset();
@@ -417,6 +439,8 @@ void Query::remove()
         cancel();
         return;
     }
+    // Refused before the row leaves the list: a removal that could never be written would be lost in silence.
+    writableTable();
     cancel();
     const int position = current_.position();
     if (position < 0 || position >= loadedCount())
@@ -491,9 +515,7 @@ void Query::save()
 
 qint64 Query::writeRow(bool stored, qint64 rowid, const QVariantList& values, const std::vector<bool>& dirty)
 {
-    const QString table = tableName();
-    if (table.isEmpty())
-        throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać").arg(name_, sql_));
+    const QString table = writableTable();
     QList<int> columns;
     for (int column = 0; column < columns_.size(); ++column) {
         if (column < int(dirty.size()) && dirty[column])
@@ -531,7 +553,7 @@ qint64 Query::writeRow(bool stored, qint64 rowid, const QVariantList& values, co
 
 void Query::deleteStored(qint64 rowid)
 {
-    Statement statement(connection_, "DELETE FROM " + quotedName(tableName()) + " WHERE rowid=?");
+    Statement statement(connection_, "DELETE FROM " + quotedName(writableTable()) + " WHERE rowid=?");
     statement.bind(1, rowid);
     statement.step();
 }
@@ -541,7 +563,7 @@ void Query::reloadRow(size_t row)
     // Reads back what the file holds, defaults and conversions of its column types included; the row's
     // changes are written then, so none is dirty any more.
     RowStore::Change& change = rows_.makeChange(row);
-    Statement statement(connection_, "SELECT * FROM " + quotedName(tableName()) + " WHERE rowid=?");
+    Statement statement(connection_, "SELECT * FROM " + quotedName(writableTable()) + " WHERE rowid=?");
     statement.bind(1, change.rowid);
     if (!statement.step()) {
         change.dirty.clear();
@@ -583,7 +605,8 @@ std::vector<int> Query::visibleRows() const
 {
     std::vector<int> visible;
     const std::vector<bool> pass =
-        filtering() ? filter_.evaluate(rows_, columns_, connection_, tableName()) : std::vector<bool>();
+        filtering() ? filter_.evaluate(rows_, columns_, connection_, readsRowid_ ? tableName() : QString())
+                    : std::vector<bool>();
     for (size_t index = 0; index < rows_.size(); ++index) {
         if (!rows_.deleted(index) && (pass.empty() || pass[index]))
             visible.push_back(int(index));

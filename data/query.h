@@ -1,6 +1,7 @@
 // A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
 // memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
-// or when the owner saves (held changes). The rows live in a RowStore, the condition in a RowFilter and
+// or when the owner saves (held changes). A view or a table WITHOUT ROWID is read the same way and
+// only read. The rows live in a RowStore, the condition in a RowFilter and
 // the cursor with its edit buffer in a CurrentRow; the query ties them to the file and to its views.
 #pragma once
 
@@ -114,6 +115,9 @@ private:
     void requireOpen() const;
     int checkedColumn(const QString& column) const;
     QString tableName() const;
+    // The table the rows are written back to by rowid; throws when the SQL text reads no whole table or
+    // the table has no rowids.
+    QString writableTable() const;
     bool filtering() const { return filtered_ && !filter_.empty(); }
     std::vector<int> visibleRows() const;
     // The store's index of the row shown at visible position `row`.

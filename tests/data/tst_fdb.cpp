@@ -7,18 +7,31 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace werant;
 using namespace werant::data;
 
 namespace {
+
+// A change that touches every page of a declarations database and adds a megabyte, more than a small
+// cache holds: written in a transaction, its pages spill into the file before it commits.
+const QString spillingChange = QStringLiteral(
+    "update dokumenty set nazwa = 'zmieniona', patch = 'zmieniona'; with recursive n(i) as (select 1 union all "
+    "select i + 1 from n where i < 500) insert into dokumenty select 'dopisana ' || i, randomblob(2000) from n");
 
 // Marks a file immutable for its lifetime where the process may (root with CAP_LINUX_IMMUTABLE, on a
 // file system that has the flag): then nobody can rename, remove or change it.
@@ -109,52 +122,174 @@ private slots:
                                        .arg(QString::fromUtf8(prefix))});
     }
 
-    QString declarationCount(const char* name)
+    // How many declarations `name` holds (with a name like `like`).
+    QString declarationCount(const char* name, const char* like = "%")
     {
-        return test::selectRows(file(name), QStringLiteral("select count(*) from dokumenty")).value(0);
+        return test::selectRows(
+                   file(name),
+                   QStringLiteral("select count(*) from dokumenty where nazwa like '%1'").arg(QString::fromUtf8(like)))
+            .value(0);
+    }
+
+    // Another program crashes while writing `name`: it runs `sql` in a transaction it leaves open
+    // ("journal": the changes spilled into the file beside a hot rollback journal) or commits it to a
+    // write-ahead log never checkpointed ("wal"), and is killed before it can clean up.
+    void crashWhileWriting(const char* name, const char* mode, const QString& sql)
+    {
+        const QByteArray before = readText(name);
+        QProcess writer;
+        writer.start(QStringLiteral(RELIABILITY_HELPER),
+                     {QStringLiteral("crash"), file(name), QString::fromUtf8(mode), sql});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("written"));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        const bool journal = qstrcmp(mode, "journal") == 0;
+        QVERIFY(QFileInfo(file(name) + (journal ? "-journal" : "-wal")).size() > 0);
+        if (journal)
+            QVERIFY(readText(name) != before);  // the file itself is torn
+    }
+
+    // A file of a kind the swap table names, at `name`: "sound" holds 25 declarations "nowa 1", "nowa 2", …;
+    // "hot journal" and "committed wal" hold them after a crashed writer's change.
+    void makePending(const QString& kind, const char* name)
+    {
+        const QString endless =
+            QStringLiteral("create view dokumenty as with recursive n(i) as (select 1 union all select i + 1 from n) ");
+        if (kind == "sound") {
+            makeDeclarations(name, "nowa", 25);
+        } else if (kind == "random") {
+            QByteArray bytes(5000, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = char(QRandomGenerator::global()->bounded(256));
+            writeText(name, bytes);
+        } else if (kind == "truncated") {
+            makeDeclarations(name, "nowa", 5000);
+            QVERIFY(QFile::resize(file(name), QFileInfo(file(name)).size() / 2));
+        } else if (kind == "empty") {
+            writeText(name, "");
+        } else if (kind == "no table") {
+            test::execSql(file(name), {QStringLiteral("create table inne (nazwa text)")});
+        } else if (kind == "view") {
+            makeDeclarations(name, "nowa", 25);
+            test::execSql(file(name), {QStringLiteral("alter table dokumenty rename to formularze"),
+                                       QStringLiteral("create view dokumenty as select * from formularze")});
+        } else if (kind == "without rowid") {
+            test::execSql(
+                file(name),
+                {QStringLiteral("create table dokumenty (nazwa text primary key, patch text) without rowid"),
+                 QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 25) "
+                                "insert into dokumenty select 'nowa ' || i, 'deklaracje' from n")});
+        } else if (kind == "recursive view") {
+            test::execSql(file(name),
+                          {endless + QStringLiteral("select 'a' as nazwa, 'b' as patch from n where i < 0")});
+        } else if (kind == "endless view") {
+            test::execSql(file(name), {endless + QStringLiteral("select 'nowa ' || i as nazwa, 'b' as patch from n")});
+        } else if (kind == "hot journal") {
+            makeDeclarations(name, "nowa", 25);
+            crashWhileWriting(name, "journal", spillingChange);
+        } else if (kind == "committed wal") {
+            makeDeclarations(name, "nowa", 20);
+            crashWhileWriting(name, "wal",
+                              QStringLiteral("insert into dokumenty select 'nowa ' || (20 + value), 'deklaracje' "
+                                             "from (select 1 as value union select 2 union select 3 union select 4 "
+                                             "union select 5)"));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file(name)).constData(), 0600), 0);
+        } else if (kind == "link") {
+            makeDeclarations("gdzie-indziej.db", "nowa", 25);
+            QVERIFY(QFile::link(file("gdzie-indziej.db"), file(name)));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(file(name)));
+        }
     }
 
     void swapTakesOnlyASoundDeclarationsDatabase_data()
     {
         QTest::addColumn<QString>("pending");  // what waits as deklaracje.db.NEW
-        QTest::addColumn<bool>("oldPresent");
+        QTest::addColumn<QString>("old");      // what deklaracje.db is
         QTest::addColumn<bool>("swapped");
-        QTest::newRow("sound database") << "sound" << true << true;
-        QTest::newRow("sound database, no old one") << "sound" << false << true;
-        QTest::newRow("nothing waiting") << "" << true << false;
-        QTest::newRow("random bytes") << "random" << true << false;
-        QTest::newRow("truncated copy") << "truncated" << true << false;
-        QTest::newRow("empty file") << "empty" << true << false;
-        QTest::newRow("database without dokumenty") << "no table" << true << false;
+        QTest::addColumn<QString>("reason");  // part of the refusal
+        QTest::newRow("sound database") << "sound"
+                                        << "sound" << true << "";
+        QTest::newRow("sound database, no old one") << "sound"
+                                                    << "none" << true << "";
+        QTest::newRow("nothing waiting") << ""
+                                         << "sound" << false << "";
+        QTest::newRow("random bytes") << "random"
+                                      << "sound" << false << "";
+        QTest::newRow("truncated copy") << "truncated"
+                                        << "sound" << false << "";
+        QTest::newRow("empty file") << "empty"
+                                    << "sound" << false << "";
+        QTest::newRow("database without dokumenty") << "no table"
+                                                    << "sound" << false << "no such table";
+        QTest::newRow("dokumenty as a view") << "view"
+                                             << "sound" << true << "";
+        QTest::newRow("dokumenty without rowid") << "without rowid"
+                                                 << "sound" << true << "";
+        QTest::newRow("a recursive view that never answers") << "recursive view"
+                                                             << "sound" << false << "sprawdzanie przerwano";
+        QTest::newRow("a view without end") << "endless view"
+                                            << "sound" << false << "sprawdzanie przerwano";
+        QTest::newRow("waiting file with its own hot journal") << "hot journal"
+                                                               << "sound" << true << "";
+        QTest::newRow("waiting file with its own committed log") << "committed wal"
+                                                                 << "sound" << true << "";
+        QTest::newRow("hot journal beside the old file") << "sound"
+                                                         << "hot journal" << true << "";
+        QTest::newRow("committed log beside the old file") << "sound"
+                                                           << "committed wal" << true << "";
+        QTest::newRow("old file damaged: kept as it is") << "sound"
+                                                         << "random" << true << "";
+        QTest::newRow("a FIFO waiting") << "fifo"
+                                        << "sound" << false << "kolejka FIFO";
+        QTest::newRow("a link waiting") << "link"
+                                        << "sound" << false << "dowiązanie";
+        QTest::newRow("a folder waiting") << "folder"
+                                          << "sound" << false << "folder";
     }
     void swapTakesOnlyASoundDeclarationsDatabase()
     {
         QFETCH(QString, pending);
-        QFETCH(bool, oldPresent);
+        QFETCH(QString, old);
         QFETCH(bool, swapped);
-        // GIVEN 19 declarations, a copy kept from an earlier swap, and a file waiting to replace them
-        if (oldPresent)
+        QFETCH(QString, reason);
+        // GIVEN 19 declarations (or another writer's crash over them), a copy kept from an earlier swap,
+        // and a file waiting to replace them
+        if (old == "random") {
+            makePending(old, "deklaracje.db");
+        } else if (old != "none") {
             makeDeclarations("deklaracje.db", "stara", 19);
-        writeText("deklaracje.db.old", "najstarsza");
-        if (pending == "sound") {
-            makeDeclarations("deklaracje.db.NEW", "nowa", 25);
-        } else if (pending == "random") {
-            QByteArray bytes(5000, Qt::Uninitialized);
-            for (char& byte : bytes)
-                byte = char(QRandomGenerator::global()->bounded(256));
-            writeText("deklaracje.db.NEW", bytes);
-        } else if (pending == "truncated") {
-            makeDeclarations("deklaracje.db.NEW", "nowa", 5000);
-            QVERIFY(QFile::resize(file("deklaracje.db.NEW"), QFileInfo(file("deklaracje.db.NEW")).size() / 2));
-        } else if (pending == "empty") {
-            writeText("deklaracje.db.NEW", "");
-        } else if (pending == "no table") {
-            test::execSql(file("deklaracje.db.NEW"), {QStringLiteral("create table inne (nazwa text)")});
+            if (old == "hot journal")
+                crashWhileWriting("deklaracje.db", "journal", spillingChange);
+            if (old == "committed wal")
+                crashWhileWriting("deklaracje.db", "wal",
+                                  QStringLiteral("insert into dokumenty values ('stara 20', 'deklaracje')"));
         }
+        writeText("deklaracje.db.old", "najstarsza");
+        makePending(pending, "deklaracje.db.NEW");
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray oldBytes = readText("deklaracje.db");
-        const QByteArray pendingBytes = readText("deklaracje.db.NEW");
+        const QFileInfo waiting(file("deklaracje.db.NEW"));
+        const bool regular = waiting.isFile() && !waiting.isSymLink();
+        const QByteArray pendingBytes = regular ? readText("deklaracje.db.NEW") : QByteArray();
 
-        // WHEN the program starts
+        // WHEN the program starts (with a FIFO waiting, its other end is opened after a while, so a
+        // start that blocks on it fails here instead of hanging)
+        std::atomic<bool> done = false;
+        std::thread watchdog([&] {
+            for (int waited = 0; waited < 100 && !done; ++waited)
+                QThread::msleep(50);
+            if (done || pending != "fifo")
+                return;
+            const int end = ::open(QFile::encodeName(file("deklaracje.db.NEW")).constData(), O_WRONLY | O_NONBLOCK);
+            if (end >= 0)
+                ::close(end);
+        });
+        QElapsedTimer clock;
+        clock.start();
         Tfdb fdb(dir->path());
         QString error;
         try {
@@ -162,21 +297,50 @@ private slots:
         } catch (const Error& e) {
             error = e.message();
         }
+        done = true;
+        watchdog.join();
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
 
-        // THEN a sound database takes the old one's place and the old one is kept; anything else is
-        // refused by name, with every file as it was
+        // THEN a sound database takes the old one's place, and the old one, as SQLite resolves what a
+        // crashed writer left, is kept; no journal or log of either is left to meet the new file.
+        // Anything else is refused by name, with every file as it was.
+        for (const char* companion : {"-journal", "-wal", "-shm"}) {
+            for (const char* name : {"deklaracje.db", "deklaracje.db.NEW", "deklaracje.db.old"})
+                QVERIFY2(!QFile::exists(file(name) + companion), qPrintable(file(name) + companion));
+        }
         if (swapped) {
             QCOMPARE(error, QString());
+            QCOMPARE(test::selectRows(file("deklaracje.db"), QStringLiteral("PRAGMA quick_check")), QStringList{"ok"});
             QCOMPARE(declarationCount("deklaracje.db"), QStringLiteral("25"));
+            QCOMPARE(declarationCount("deklaracje.db", "nowa %"), QStringLiteral("25"));
             QVERIFY(!QFile::exists(file("deklaracje.db.NEW")));
-            QCOMPARE(readText("deklaracje.db.old"), oldPresent ? oldBytes : QByteArray("najstarsza"));
+            if (old == "none") {
+                QCOMPARE(readText("deklaracje.db.old"), QByteArray("najstarsza"));
+            } else if (old == "random") {
+                QCOMPARE(readText("deklaracje.db.old"), oldBytes);
+            } else {
+                QCOMPARE(test::selectRows(file("deklaracje.db.old"), QStringLiteral("PRAGMA quick_check")),
+                         QStringList{"ok"});
+                const QString kept = old == "committed wal" ? QStringLiteral("20") : QStringLiteral("19");
+                QCOMPARE(declarationCount("deklaracje.db.old", "stara %"), kept);
+                QCOMPARE(declarationCount("deklaracje.db.old"), kept);
+            }
+            // The program reads the new declarations, whatever form dokumenty takes.
+            fdb.aDConnection3.setDatabase(file("deklaracje.db"));
+            fdb.aDConnection3.connect();
+            fdb.addekl.open();
+            QCOMPARE(fdb.addekl.recordCount(), 25);
         } else {
             QCOMPARE(error.isEmpty(), pending.isEmpty());
             QVERIFY2(pending.isEmpty() || error.startsWith("Plik " + file("deklaracje.db.NEW") + " jest uszkodzony"),
                      qPrintable(error));
+            QVERIFY2(error.contains(reason), qPrintable(error));
             QCOMPARE(readText("deklaracje.db"), oldBytes);
             QCOMPARE(declarationCount("deklaracje.db"), QStringLiteral("19"));
-            QCOMPARE(readText("deklaracje.db.NEW"), pendingBytes);
+            if (regular)
+                QCOMPARE(readText("deklaracje.db.NEW"), pendingBytes);
+            else if (!pending.isEmpty())
+                QCOMPARE(QFileInfo(file("deklaracje.db.NEW")).isSymLink(), pending == "link");
             QCOMPARE(readText("deklaracje.db.old"), QByteArray("najstarsza"));
         }
         QVERIFY(!QFile::exists(file("deklaracje.db.old.tmp")));

@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <limits>
 
 using namespace werant;
@@ -122,6 +123,16 @@ private slots:
         QVERIFY(pragma("PRAGMA mmap_size").toLongLong() >= 1024 * 1024 * 1024);
         QCOMPARE(pragma("SELECT lower('ŻÓŁĆ ABC') || upper('ąę')"), QStringLiteral("żółć abcĄĘ"));
         QCOMPARE(pragma("SELECT 'ABC' like 'abc'"), QStringLiteral("0"));
+        // SQL in a file's schema calls no function with side effects, and no SQL can rewrite the schema.
+        QCOMPARE(pragma("PRAGMA trusted_schema"), QStringLiteral("0"));
+        int defensive = 0;
+        sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        QCOMPARE(defensive, 1);
+        connection.exec("CREATE TABLE t (a); PRAGMA writable_schema = ON");
+        QVERIFY_THROWS_EXCEPTION(Error, connection.exec("UPDATE sqlite_schema SET sql = 'CREATE TABLE t (b)'"));
+        // The program's own functions are pure, so a view in the file may use them.
+        connection.exec("CREATE VIEW v AS SELECT plain('Żółw') AS a, lower('Ą') AS b, 'a' like 'A' AS c");
+        QCOMPARE(pragma("SELECT a || b || c FROM v"), QStringLiteral("zolwą0"));
         connection.clearParams();
         QVERIFY(!connection.connected());
     }
@@ -232,6 +243,66 @@ private slots:
         QCOMPARE(query.currentRow(), expected.isEmpty() ? -1 : 0);
         query.setFiltered(false);
         QCOMPARE(query.recordCount(), 8);
+    }
+
+    // A view or a table WITHOUT ROWID has no rowid to write a row back by: it is read and filtered like a
+    // table, and any change is refused before it is made, the file and the list as they were.
+    void viewsAndTablesWithoutRowidAreReadOnly_data()
+    {
+        QTest::addColumn<QStringList>("schema");
+        QTest::newRow("view") << QStringList{
+            QStringLiteral("create table formularze (id integer, nazwa text, patch text)"),
+            QStringLiteral("insert into formularze values (1, 'cit.pdf', 'CIT\\'), (2, 'pit.pdf', 'PIT\\'), "
+                           "(3, 'vat.pdf', 'VAT\\')"),
+            QStringLiteral("create view dokumenty as select * from formularze")};
+        QTest::newRow("without rowid") << QStringList{
+            QStringLiteral("create table dokumenty (id integer primary key, nazwa text, patch text) without rowid"),
+            QStringLiteral("insert into dokumenty values (1, 'cit.pdf', 'CIT\\'), (2, 'pit.pdf', 'PIT\\'), "
+                           "(3, 'vat.pdf', 'VAT\\')")};
+    }
+    void viewsAndTablesWithoutRowidAreReadOnly()
+    {
+        QFETCH(QStringList, schema);
+        test::execSql(path, schema);
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        for (const Query::Mode mode : {Query::Mode::Direct, Query::Mode::Held}) {
+            Query query(QStringLiteral("addekl"), connection, QStringLiteral("select * from DOKUMENTY"), mode);
+            query.open();
+            QCOMPARE(query.columns(), (QStringList{"id", "nazwa", "patch"}));
+            QCOMPARE(names(query), (QStringList{"cit.pdf", "pit.pdf", "vat.pdf"}));
+            query.filterBy(QStringLiteral("upper(patch) like 'PIT%'"));
+            QCOMPARE(names(query), QStringList{"pit.pdf"});
+            query.filterBy(QStringLiteral("id >= ? and nazwa <> 'vat.pdf'"), {1});
+            QCOMPARE(names(query), (QStringList{"cit.pdf", "pit.pdf"}));
+            query.setFiltered(false);
+
+            const auto refused = [&](const std::function<void()>& change) {
+                try {
+                    change();
+                    QFAIL("no error");
+                } catch (const Error& error) {
+                    QVERIFY2(error.message().contains(QStringLiteral("jest widokiem albo tabelą bez rowid")),
+                             qPrintable(error.message()));
+                }
+            };
+            query.first();
+            refused([&] { query.remove(); });
+            QCOMPARE(query.recordCount(), 3);
+            query.edit();
+            query.setField(QStringLiteral("nazwa"), QStringLiteral("zmieniona.pdf"));
+            refused([&] { mode == Query::Mode::Direct ? query.post() : query.save(); });
+            query.revert();
+            query.insert();
+            query.setField(QStringLiteral("id"), 4);
+            refused([&] { mode == Query::Mode::Direct ? query.post() : query.save(); });
+            query.revert();
+            QCOMPARE(names(query), (QStringList{"cit.pdf", "pit.pdf", "vat.pdf"}));
+        }
+        connection.close();
+        QCOMPARE(test::selectRows(path, QStringLiteral("select nazwa from dokumenty order by id")),
+                 (QStringList{"cit.pdf", "pit.pdf", "vat.pdf"}));
     }
 
     void refusedFilterLeavesTheQueryAsItWas()

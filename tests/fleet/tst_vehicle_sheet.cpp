@@ -228,22 +228,40 @@ private slots:
     }
 
     // The counter stayed behind (vehicles were saved but advancing it failed): a new vehicle never takes
-    // an identifier a saved one holds.
+    // an identifier a saved one holds, and "Ok" moves the counter past the identifiers in use, so it does
+    // not lag behind them.
+    void identifierHeldByASavedVehicleIsNotHandedOutAgain_data()
+    {
+        QTest::addColumn<QStringList>("actions");  // "add <registration>" or "edit"
+        QTest::addColumn<QStringList>("inFile");
+        QTest::addColumn<QStringList>("counterAfter");
+        QTest::newRow("two adds") << QStringList{"add WE 1", "add WE 2"}
+                                  << QStringList{"7|WX 1001", "8|WX 2002", "9|WE 1", "10|WE 2"} << QStringList{"11"};
+        QTest::newRow("an edit") << QStringList{"edit"} << QStringList{"7|WX 1001", "8|WX 2002"} << QStringList{"9"};
+        QTest::newRow("an edit, then an add")
+            << QStringList{"edit", "add WE 1"} << QStringList{"7|WX 1001", "8|WX 2002", "9|WE 1"} << QStringList{"10"};
+    }
     void identifierHeldByASavedVehicleIsNotHandedOutAgain()
     {
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, inFile);
+        QFETCH(QStringList, counterAfter);
         makeFolder({firstVehicle, secondVehicle}, fullTable, "7");
         startUp();
-        for (const char* registration : {"WE 1", "WE 2"}) {
-            whenShown([registration](Tdauta& window) {
-                line(window, "NRREJ")->setText(registration);
+        for (const QString& action : actions) {
+            const bool adding = action.startsWith("add ");
+            whenShown([action, adding](Tdauta& window) {
+                if (adding)
+                    line(window, "NRREJ")->setText(action.mid(4));
                 click(window, "AdvGlowButton25");
             });
-            click(*sheet, "AdvGlowButton40");
+            sheet->DBGrid6()->selectRow(0);
+            click(*sheet, adding ? "AdvGlowButton40" : "AdvGlowButton42");
             QVERIFY(shown);
         }
         releaseFiles();
-        QCOMPARE(vehicles("id, NRREJ"), (QStringList{"7|WX 1001", "8|WX 2002", "9|WE 1", "10|WE 2"}));
-        QCOMPARE(counter(), QStringList{"9"});
+        QCOMPARE(vehicles("id, NRREJ"), inFile);
+        QCOMPARE(counter(), counterAfter);
     }
 
     void addThenCancelChangesNothing()

@@ -2,6 +2,11 @@
 //   reliability_helper lock <database>
 //       holds an exclusive SQLite transaction on <database>, says "locked" and keeps it until its
 //       standard input closes;
+//   reliability_helper crash <database> journal|wal <sql>
+//       a writer about to crash: "journal" runs <sql> in a transaction it leaves open, with so small a
+//       cache that the changes spill into the file beside a hot rollback journal; "wal" commits <sql>
+//       to a write-ahead log that is never checkpointed. Then it says "written" and waits to be killed;
+//       the test kills it (SIGKILL), so nothing is cleaned up;
 //   reliability_helper serve <list file> <announced bytes> <sent bytes>
 //       a loopback HTTP server: a path ending in ".lst" gets <list file>, any other path a body that
 //       announces <announced bytes> and sends only <sent bytes>, after which it says "sent" and
@@ -39,6 +44,22 @@ int lock(const char* database)
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
+}
+
+int crash(const char* database, const std::string& mode, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const std::string setup = mode == "wal" ? "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                            : "PRAGMA journal_mode=DELETE; PRAGMA cache_size=10; BEGIN;";
+    if (sqlite3_open(database, &db) != SQLITE_OK ||
+        sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::cerr << "cannot write " << database << ": " << sqlite3_errmsg(db) << '\n';
+        return 1;
+    }
+    std::cout << "written" << std::endl;
+    for (;;)
+        ::pause();
 }
 
 std::mutex output;
@@ -123,8 +144,11 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "lock" && argc == 3)
         return lock(argv[2]);
+    if (mode == "crash" && argc == 5)
+        return crash(argv[2], argv[3], argv[4]);
     if (mode == "serve" && argc == 5)
         return serve(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
-    std::cerr << "usage: reliability_helper lock <database> | serve <list file> <announced> <sent>\n";
+    std::cerr << "usage: reliability_helper lock <database> | crash <database> journal|wal <sql> | serve <list file> "
+                 "<announced> <sent>\n";
     return 2;
 }
