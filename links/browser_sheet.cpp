@@ -12,6 +12,7 @@
 #include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #ifdef WERANT_LATE_GL_SHARING
 QT_BEGIN_NAMESPACE
@@ -98,6 +99,18 @@ BrowserEngine* BrowserSheet::loadEngine()
 #endif
 }
 
+// The engine's view draws through OpenGL, and when it first enters the window Qt makes the window's
+// native window anew for that. The new one would start restored (and with the window manager's say,
+// the window would then be restored for good): it gets the window's state before it is shown.
+bool BrowserSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* shown = window();
+    if (event->type() == QEvent::WinIdChange && watched == shown && shown->internalWinId() != 0 &&
+        shown->windowHandle() != nullptr)
+        shown->windowHandle()->setWindowStates(shown->windowState() & ~Qt::WindowActive);
+    return QWidget::eventFilter(watched, event);
+}
+
 void BrowserSheet::replaceBrowser(QWidget* browser)
 {
     browser->setObjectName(QStringLiteral("WebBrowser1"));
@@ -114,6 +127,7 @@ void BrowserSheet::load(const QUrl& address)
         engineTried_ = true;
         engine_ = loadEngine();
         if (engine_ != nullptr) {
+            window()->installEventFilter(this);
             replaceBrowser(engine_->createView(this));
         } else {
             auto* note = new QLabel(this);

@@ -24,6 +24,9 @@ public:
     // The address the sheet was last asked to load.
     QUrl requestedUrl() const { return requested_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The engine plugin: WERANT_BROWSER_ENGINE when set, else beside the program, else in the
     // installed program's library folder. Empty when none is there.

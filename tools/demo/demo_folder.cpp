@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <stdexcept>
@@ -279,6 +280,25 @@ void makeVehicles(const Options& options)
     db.commit();
 }
 
+// The program and, where the build made one, its browser engine `werant_browser.so`, which the program
+// looks for beside itself first: a copied program folder shows web pages in its own browser sheet.
+void copyProgram(const Options& options)
+{
+    const QFileInfo program(options.program);
+    QStringList files{program.filePath()};
+    const QString engine = program.dir().filePath(QStringLiteral("werant_browser.so"));
+    if (QFileInfo(engine).isFile())
+        files.append(engine);
+    for (const QString& file : files) {
+        const QString target = QDir(options.programFolder).filePath(QFileInfo(file).fileName());
+        QFile::remove(target);
+        QFile source(file);
+        if (!source.copy(target))
+            throw std::runtime_error(source.errorString().toStdString() + ": " + file.toStdString() + " -> " +
+                                     target.toStdString());
+    }
+}
+
 }  // namespace
 
 void make(const Options& options)
@@ -290,6 +310,8 @@ void make(const Options& options)
     makeDeclarations(options);
     makeCounter(options);
     makeVehicles(options);
+    if (!options.program.isEmpty())
+        copyProgram(options);
 }
 
 void make(const QString& programFolder, int documents)

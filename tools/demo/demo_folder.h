@@ -1,6 +1,6 @@
 // Lays out a demo program folder: the four databases with a Polish catalogue, declarations of every
-// kind, a few vehicles and the counter, the category tree file, and the documents as the document
-// server would serve them.
+// kind, a few vehicles and the counter, the category tree file, the documents as the document server
+// would serve them, and the program itself with its browser engine.
 #pragma once
 
 #include <QString>
@@ -12,9 +12,10 @@ struct Options {
     QString serverFolder;    // gets trovix/... and deklaracje/... (empty: no server files)
     int documents = 0;       // 0: the hand-written catalogue; otherwise that many generated documents
     bool overwrite = false;  // replace databases that exist already
+    QString program;         // copied in (always replaced) with the browser engine beside it; empty: none
 };
 
-// Writes the folder; throws std::runtime_error with SQLite's message on failure.
+// Writes the folder; throws std::runtime_error with SQLite's or the file's message on failure.
 void make(const Options& options);
 // A program folder without server files: the hand-written catalogue, or `documents` generated ones.
 void make(const QString& programFolder, int documents = 0);

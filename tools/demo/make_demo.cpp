@@ -1,4 +1,5 @@
-// Lays out a demo program folder: make_demo <program folder> [--server <folder>] [--documents N] [--overwrite]
+// Lays out a demo program folder:
+// make_demo <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>]
 #include "demo_folder.h"
 
 #include <QCoreApplication>
@@ -11,26 +12,30 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     werant::demo::Options options;
+    const auto usage = [argv] {
+        std::fprintf(
+            stderr, "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>]\n",
+            argv[0]);
+        return 2;
+    };
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--server") && i + 1 < arguments.size()) {
             options.serverFolder = arguments[++i];
         } else if (argument == QLatin1String("--documents") && i + 1 < arguments.size()) {
             options.documents = arguments[++i].toInt();
+        } else if (argument == QLatin1String("--program") && i + 1 < arguments.size()) {
+            options.program = arguments[++i];
         } else if (argument == QLatin1String("--overwrite")) {
             options.overwrite = true;
         } else if (options.programFolder.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
             options.programFolder = argument;
         } else {
-            std::fprintf(stderr, "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite]\n",
-                         argv[0]);
-            return 2;
+            return usage();
         }
     }
-    if (options.programFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite]\n", argv[0]);
-        return 2;
-    }
+    if (options.programFolder.isEmpty())
+        return usage();
     try {
         werant::demo::make(options);
     } catch (const std::exception& error) {
