@@ -2,6 +2,7 @@
 // record identifier counter.
 #include "common/error.h"
 #include "data/fdb.h"
+#include "reliability/fault_tools.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 
@@ -69,6 +70,7 @@ private:
 class FdbTest : public QObject {
     Q_OBJECT
 
+    test::ResultLog log;
     std::unique_ptr<QTemporaryDir> dir;
 
     QString file(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
@@ -110,6 +112,7 @@ class FdbTest : public QObject {
 
 private slots:
     void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { log.end(); }
 
     // A declarations database of `rows` declarations named "<prefix> 1", "<prefix> 2", …
     void makeDeclarations(const char* name, const char* prefix, int rows)
@@ -255,6 +258,8 @@ private slots:
         QFETCH(QString, old);
         QFETCH(bool, swapped);
         QFETCH(QString, reason);
+        log.begin(QStringLiteral("Baza deklaracji"), QStringLiteral("deklaracje.db.NEW przy starcie programu"));
+        log.mask(dir->path());
         // GIVEN 19 declarations (or another writer's crash over them), a copy kept from an earlier swap,
         // and a file waiting to replace them
         if (old == "random") {
@@ -299,6 +304,7 @@ private slots:
         }
         done = true;
         watchdog.join();
+        log.observed(error.isEmpty() ? QStringLiteral("bez komunikatu") : error);
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
 
         // THEN a sound database takes the old one's place, and the old one, as SQLite resolves what a
