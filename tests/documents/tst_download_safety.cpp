@@ -176,7 +176,14 @@ private slots:
                                                     << QStringLiteral("podział odpowiedzi na części");
         QTest::newRow("nothing at all") << raw << QByteArray() << QStringLiteral("bez odpowiedzi");
         QTest::newRow("endless headers") << int(HttpServer::Behaviour::EndlessHeaders) << QByteArray()
-                                         << QStringLiteral("nagłówki odpowiedzi są zbyt długie");
+                                         << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
+        // One line longer than libcurl holds: it stops on its own, saying it is out of memory.
+        QTest::newRow("a 200 KB header line")
+            << raw << ok + "X-Filler: " + QByteArray(200 * 1024, 'a') + "\r\n\r\nhello"
+            << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
+        QTest::newRow("a 200 KB status line")
+            << raw << "HTTP/1.1 200 " + QByteArray(200 * 1024, 'O') + "\r\nContent-Length: 5\r\n\r\nhello"
+            << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
     }
     void aBrokenAnswerFailsAndLeavesNothing()
     {
