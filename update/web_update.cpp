@@ -84,6 +84,14 @@ void WebUpdate::fetchList()
 {
     http_.cancel();
     list_ = {};
+    if (publicKey_.isEmpty()) {
+        const QString reason = QStringLiteral(
+            "Ta wersja programu nie może sprawdzać aktualizacji: nie ma klucza do sprawdzania podpisu listy "
+            "aktualizacji.");
+        report(reason, CannotCheck);
+        emit cannotCheck(reason);
+        return;
+    }
     report(QStringLiteral("Łączenie z %1").arg(settings_.url.toDisplayString()), Connecting);
     fetching_ = Fetching::List;
     http_.toMemory(settings_.url, requestOptions(largestList));

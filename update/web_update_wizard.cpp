@@ -139,6 +139,12 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
     connect(whatsNewPopup_, &QAction::triggered, this, guarded([this] { viewInEditor(whatsNewText_->toPlainText()); }));
     connect(licensePopup_, &QAction::triggered, this, guarded([this] { viewInEditor(licenseText_->toPlainText()); }));
 
+    connect(&update_, &WebUpdate::cannotCheck, this, [this](const QString& reason) {
+        outcome_ = Outcome::CannotCheck;
+        result_->setText(reason);
+        showPage(
+            Page::Result, texts_.exitButton, [this] { accept(); }, true);
+    });
     connect(&update_, &WebUpdate::cannotConnect, this, [this] {
         outcome_ = Outcome::CannotConnect;
         result_->setText(texts_.cannotConnect + u'\n' + texts_.noUpdateOnServer);

@@ -27,6 +27,7 @@ class WebUpdateWizard : public QDialog {
 public:
     enum class Outcome {
         None,
+        CannotCheck,
         CannotConnect,
         NoNewVersion,
         NewVersionFound,

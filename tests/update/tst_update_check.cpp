@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(installation(), before);
     }
 
+    // A build made without the maker's key accepts no list: it says so instead of reporting a failure,
+    // and does not even ask the server.
+    void shouldSayPlainlyWhenThisBuildCannotCheck()
+    {
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"), {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        check->WebUpdate1().setPublicKey({});
+        const auto before = installation();
+        run(*check);
+
+        const QString reason =
+            "Ta wersja programu nie może sprawdzać aktualizacji: nie ma klucza do sprawdzania "
+            "podpisu listy aktualizacji.";
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::CannotCheck);
+        QCOMPARE(resultText(*check), reason);
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(statusList->count(), 1);
+        QCOMPARE(statusList->item(0)->text(), reason);
+        QVERIFY(server->requests().isEmpty());
+        QCOMPARE(installation(), before);
+    }
+
     void shouldSayWhenTheInstalledVersionIsCurrent()
     {
         publish(json("{'version': '") + edition::buildVersion().toUtf8() + json("', 'files': [{'name': 'werant'}]}"),
