@@ -19,7 +19,7 @@ struct WebUpdateSettings {
     QString timeFormat = QStringLiteral("hh:nn");
     bool logging = true;
     QString logFileName = QStringLiteral("WUPDATE.LOG");
-    QString logFolder;  // the user's documents folder, or the temporary folder when there is none
+    QString logFolder;  // the user's documents folder; the temporary folder while that is not there
 };
 
 class WebUpdate : public QObject {

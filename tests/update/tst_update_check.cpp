@@ -2,6 +2,7 @@
 // ending with the companion started and the program asked to end; what gets installed, and what a
 // bad list or file leaves untouched.
 #include "common/edition.h"
+#include "support/environment.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace werant;
 using namespace werant::update;
@@ -221,6 +224,49 @@ private slots:
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(logged[i].endsWith(lines[i]), qPrintable(logged[i]));
         QVERIFY(!statusList->isVisible());
+    }
+
+    // Without a documents folder the log goes to the temporary folder, where nothing planted at its name
+    // is written through.
+    void shouldKeepTheLogInTheTemporaryFolderWithoutDocuments_data()
+    {
+        QTest::addColumn<QString>("planted");  // what lies at the log's name in the temporary folder
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void shouldKeepTheLogInTheTemporaryFolderWithoutDocuments()
+    {
+        QFETCH(QString, planted);
+        QTemporaryDir temporary, elsewhere;
+        const QString log = temporary.filePath("WUPDATE.LOG"), victim = elsewhere.filePath("cudzy.txt");
+        write(victim, "cudzy plik");
+        if (planted == "link")
+            QVERIFY(QFile::link(victim, log));
+        else if (planted == "dangling")
+            QVERIFY(QFile::link(elsewhere.filePath("nowy.txt"), log));
+        else if (planted == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"), {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        check->WebUpdate1().settings().logFolder = programFolder->filePath("Dokumenty");
+        {
+            test::Environment environment;
+            environment.set("TMPDIR", QFile::encodeName(temporary.path()));
+            run(*check);
+        }
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Installed);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"cudzy.txt"});
+        QCOMPARE(read(victim), QByteArray("cudzy plik"));
+        QVERIFY(!QFileInfo::exists(programFolder->filePath("Dokumenty")));
+        if (!planted.isEmpty())
+            return;
+        const QStringList logged = QString::fromUtf8(read(log)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(logged.size(), statusList->count());
+        QVERIFY(logged.last().endsWith("Zainstalowano wersję 1.1.0"));
+        QCOMPARE(QFile::permissions(log) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 
     void shouldChooseTheListByTheExactEditionTitle_data()
