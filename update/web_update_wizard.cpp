@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -162,6 +163,8 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
 
     setTexts(polishWizardTexts());
 }
+
+WebUpdateWizard::~WebUpdateWizard() = default;
 
 QPlainTextEdit* WebUpdateWizard::textPanel(const QString& objectName, QAction* popup)
 {
@@ -355,9 +358,21 @@ void WebUpdateWizard::reject()
 
 void WebUpdateWizard::viewInEditor(const QString& text)
 {
-    QFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("Roderedezida.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || file.write(text.toUtf8()) < 0)
-        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file.fileName(), file.errorString()));
+    // Anyone may put a file or a link at a fixed name in the shared temporary folder: the folder and the
+    // file are made new, with names of their own, and only this user may enter the folder.
+    if (!editorFolder_) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("Roderedezida-XXXXXX")));
+        if (!folder->isValid())
+            throw Error(QStringLiteral("Nie można utworzyć folderu tymczasowego w %1: %2")
+                            .arg(QDir::toNativeSeparators(QDir::tempPath()), folder->errorString()));
+        editorFolder_ = std::move(folder);
+    }
+    QTemporaryFile file(editorFolder_->filePath(QStringLiteral("tekst-XXXXXX.txt")));
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush())
+        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2")
+                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     file.close();
     platform::Shell::instance().open(QUrl::fromLocalFile(file.fileName()));
 }

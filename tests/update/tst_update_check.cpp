@@ -12,6 +12,7 @@
 #include "update/web_update.h"
 #include "update/web_update_wizard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -551,6 +552,49 @@ private slots:
         QCOMPARE(installation(), contents);
         QCOMPARE(QDir::currentPath(), currentBefore);
         QVERIFY(messages->messages.isEmpty());
+    }
+
+    // "View in Notepad" hands the editor a file of its own, in a folder of its own: nothing planted at a
+    // fixed name in the shared temporary folder is written through, and the files go with the wizard.
+    void viewInNotepadWritesAFileOfItsOwn()
+    {
+        QTemporaryDir temporary, elsewhere;
+        const QString victim = elsewhere.filePath("cudzy.txt");
+        write(victim, "cudzy plik");
+        QVERIFY(QFile::link(victim, temporary.filePath("Roderedezida.txt")));
+        auto check = makeCheck();
+        WebUpdateWizard& wizard = check->WebUpdateWizard1();
+        const QMap<QString, QString> texts{{"WhatsNewText", "Nowe wzory umów"}, {"LicenseText", "Umowa licencyjna"}};
+        {
+            test::Environment environment;
+            environment.set("TMPDIR", QFile::encodeName(temporary.path()));
+            for (auto text = texts.cbegin(); text != texts.cend(); ++text) {
+                auto* panel = wizard.findChild<QPlainTextEdit*>(text.key());
+                panel->setPlainText(text.value());
+                QCOMPARE(panel->actions().size(), 1);
+                QCOMPARE(panel->actions().front()->text(), "View in Notepad");
+                panel->actions().front()->trigger();
+            }
+        }
+
+        QCOMPARE(read(victim), QByteArray("cudzy plik"));
+        QCOMPARE(shell->opened.size(), 2);
+        QStringList shown;
+        for (const QUrl& opened : shell->opened) {
+            const QFileInfo file(opened.toLocalFile());
+            QVERIFY(file.isFile() && !file.isSymLink());
+            QCOMPARE(file.dir().canonicalPath(), QFileInfo(shell->opened.front().toLocalFile()).dir().canonicalPath());
+            QCOMPARE(QFileInfo(file.path()).dir().canonicalPath(), QDir(temporary.path()).canonicalPath());
+            QCOMPARE(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                     QFile::Permissions());
+            shown.append(QString::fromUtf8(read(file.filePath())));
+        }
+        QCOMPARE(shown, QStringList(texts.values()));
+        QVERIFY(shell->opened[0] != shell->opened[1]);
+
+        const QString folder = QFileInfo(shell->opened.front().toLocalFile()).path();
+        check.reset();
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void shouldShowTheWizardTextsWordForWord()
