@@ -52,9 +52,13 @@ RetrievalTarget RetrievalTarget::form(const QString& downloadsFolder, const QStr
         throw Error(QStringLiteral("Nieprawidłowa ścieżka dokumentu „%1”: wychodzi poza folder %2")
                         .arg(patch, QDir::toNativeSeparators(downloadsFolder)));
 
-    target.address = server + basePath + serverPath + nazwa;
+    // The address names the folder the copy is saved in, so the two always agree: a `patch` without its
+    // closing "\" (or with a doubled one) is fetched from the folder it is saved under.
+    const QString folder = target.localFolder.mid(root.size() + 1);
+    const QString path = basePath + (folder.isEmpty() ? QString() : folder + u'/') + nazwa;
+    target.address = server + path;
     target.url = QUrl(server);
-    target.url.setPath(target.url.path() + basePath + serverPath + nazwa, QUrl::DecodedMode);
+    target.url.setPath(target.url.path() + path, QUrl::DecodedMode);
     return target;
 }
 

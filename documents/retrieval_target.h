@@ -11,7 +11,7 @@ namespace werant::documents {
 struct RetrievalTarget {
     QString localFolder;  // downloads folder + `patch`, with "/" separators
     QString localCopy;    // localFolder + `nazwa`
-    QString address;      // server + base path + `patch` with "/" for "\" + `nazwa`, as formed
+    QString address;      // server + base path + each folder of localFolder below downloads + "/" + `nazwa`
     QUrl url;             // the address with its path percent-encoded as HTTP needs
 
     // `downloadsFolder` is the folder copies are kept in ("<program folder>/Pobrane" or its

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace werant::links {
 
@@ -19,8 +20,16 @@ QString addOnProgram(const QString& programFolder, AddOn addOn);
 // system to look up, when the Windows folder is not known.
 QString notepadProgram(const QString& windowsFolder);
 
-// The text editor "Notatnik" starts: Notepad from the Windows folder on Windows; elsewhere the first
-// of the desktops' usual plain text editors found on the search path (empty when there is none).
-QString textEditorProgram();
+// A program to start, with its arguments.
+struct ProgramCall {
+    QString program;
+    QStringList arguments;
+};
+
+// The text editor "Notatnik" starts: Notepad from the Windows folder on Windows. Elsewhere the first of
+// the desktops' usual plain text editors found on the search path; failing that, the desktop's default
+// application for plain text, as `xdg-mime` names it; failing that, $VISUAL or else $EDITOR in a
+// terminal. Throws werant::Error, saying where it looked, when there is none of them.
+ProgramCall textEditor();
 
 }  // namespace werant::links

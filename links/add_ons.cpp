@@ -14,7 +14,7 @@ AddOns::AddOns(QString programFolder, QObject* parent)
 void AddOns::start(const QString& program)
 {
     if (!program.isEmpty())
-        platform::Shell::instance().start(program);
+        platform::Shell::instance().start(program, {});
 }
 
 void AddOns::AdvGlowButton36Click()
@@ -24,7 +24,8 @@ void AddOns::AdvGlowButton36Click()
 
 void AddOns::AdvGlowButton37Click()
 {
-    start(textEditorProgram());
+    const ProgramCall editor = textEditor();
+    platform::Shell::instance().start(editor.program, editor.arguments);
 }
 
 void AddOns::AdvGlowButton39Click()

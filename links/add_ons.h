@@ -1,5 +1,5 @@
-// The ribbon's launcher buttons: each starts a companion program, without waiting for it and without
-// a word when it is missing.
+// The ribbon's launcher buttons: each starts a companion program without waiting for it. A missing
+// add-on tool starts nothing without a word; "Notatnik" says so when no text editor is to be found.
 #pragma once
 
 #include <QObject>

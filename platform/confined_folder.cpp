@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +70,10 @@ QString ConfinedFolder::prepare(const QString& root, const QString& folder, QStr
         if (::lstat(QFile::encodeName(cleanRoot).constData(), &status) != 0)
             throw Error(QStringLiteral("nie można utworzyć folderu %1").arg(shown(cleanRoot)));
     }
+    // Wherever it leads, even to a folder beside it, a link is not the folder files are kept in.
     if (S_ISLNK(status.st_mode))
-        leadsOutside(cleanRoot, QDir::cleanPath(cleanRoot + QStringLiteral("/..")));
+        throw Error(QStringLiteral("folder %1 jest dowiązaniem do %2, a nie zwykłym folderem; nic nie zapisano")
+                        .arg(shown(cleanRoot), shown(QFileInfo(cleanRoot).symLinkTarget())));
     if (!S_ISDIR(status.st_mode))
         throw Error(QStringLiteral("nie można utworzyć folderu %1: w tym miejscu jest plik").arg(shown(cleanRoot)));
     const QString realRoot = realPath(cleanRoot);

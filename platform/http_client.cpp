@@ -38,6 +38,9 @@ constexpr qsizetype fileBlock = 1024 * 1024;
 constexpr qint64 writeBackStep = 8 * fileBlock;
 // No real answer has this much in its status line and headers.
 constexpr qint64 headLimit = 64 * 1024;
+// libcurl refuses a header line longer than it holds (100 KB) on its own, with "out of memory" before
+// version 8.6 and with CURLE_TOO_LARGE, which older headers do not name, since.
+constexpr int curlTooLarge = 100;
 constexpr long connectTimeoutSeconds = 30;
 
 // libcurl, opened when the first transfer starts rather than with the program: with it come a dozen
@@ -107,6 +110,11 @@ QString printable(const QByteArray& text)
     for (const char c : text.left(80))
         result += uchar(c) >= 0x20 && uchar(c) != 0x7f ? QChar::fromLatin1(c) : QChar(u'?');
     return result;
+}
+
+QString headTooLarge()
+{
+    return QStringLiteral("nagłówki odpowiedzi serwera są za duże");
 }
 
 bool isToken(const QByteArray& name)
@@ -399,6 +407,9 @@ void HttpGet::Private::discard()
 void HttpGet::Private::done(CURLcode result)
 {
     release();
+    if (failure == Failure::None && head != Head::Body &&
+        (result == CURLE_OUT_OF_MEMORY || int(result) == curlTooLarge))
+        stop(Failure::Malformed, headTooLarge());
     if (failure == Failure::None && result != CURLE_OK)
         stop(result == CURLE_WEIRD_SERVER_REPLY || (result == CURLE_UNSUPPORTED_PROTOCOL && httpAddress) ||
                      QByteArray(curlError).contains("chunk")
@@ -470,7 +481,7 @@ bool HttpGet::Private::header(QByteArray line)
 {
     headBytes += line.size();
     if (headBytes > headLimit)
-        return stop(Failure::Malformed, QStringLiteral("nagłówki odpowiedzi są zbyt długie"));
+        return stop(Failure::Malformed, headTooLarge());
     if (line.endsWith('\n'))
         line.chop(line.endsWith("\r\n") ? 2 : 1);
     switch (head) {

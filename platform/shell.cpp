@@ -16,9 +16,9 @@ public:
             qDebug() << "no application opened" << target;
     }
 
-    void start(const QString& program) override
+    void start(const QString& program, const QStringList& arguments) override
     {
-        if (!QProcess::startDetached(program, {}))
+        if (!QProcess::startDetached(program, arguments))
             qDebug() << "could not start" << program;
     }
 };

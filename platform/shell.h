@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace werant::platform {
@@ -13,8 +14,8 @@ public:
 
     // Opens a local file or folder (a file: address) or a web address with its default application.
     virtual void open(const QUrl& target) = 0;
-    // Starts a program without arguments, in the current working folder, without waiting for it.
-    virtual void start(const QString& program) = 0;
+    // Starts a program with `arguments`, in the current working folder, without waiting for it.
+    virtual void start(const QString& program, const QStringList& arguments) = 0;
 
     static Shell& instance();
     // Puts `shell` in place of the desktop's (nullptr restores it). The caller keeps ownership.

@@ -80,7 +80,7 @@ void UpdateCheck::Button1Click()
     WebUpdateWizard1().execute();
     writeRestartFile();
     // The full path: a bare name would be looked up on the search path, not in the program folder.
-    platform::Shell::instance().start(QDir(programFolder_).absoluteFilePath(companion));
+    platform::Shell::instance().start(QDir(programFolder_).absoluteFilePath(companion), {});
     if (quit_)
         quit_();
 }

@@ -7,7 +7,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace werant::update {
 
@@ -18,10 +23,23 @@ constexpr qint64 largestList = 4 * 1024 * 1024;
 // The update server must keep sending: a transfer with nothing arriving for this long fails.
 constexpr int stallSeconds = 30;
 
-QString defaultLogFolder()
+// Appends `line` to the log at `path`. The log is a diagnostic aid: a line that cannot be written costs
+// nothing else. In the shared temporary folder anyone may have put something at its name first, so a
+// link there is never followed and only a regular file of this user's is appended to.
+void appendToLog(const QString& path, const QByteArray& line)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::tempPath() : documents;
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return;
+    QFile log;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        !log.open(descriptor, QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return;
+    }
+    log.write(line);
 }
 
 QString capitalised(const QString& text)
@@ -37,7 +55,7 @@ WebUpdate::WebUpdate(QString programFolder, QString installedVersion, QByteArray
       publicKey_(std::move(publicKey)),
       installer_(std::move(programFolder))
 {
-    settings_.logFolder = defaultLogFolder();
+    settings_.logFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     connect(&http_, &platform::HttpGet::progress, this, [this](qint64 received) {
         if (fetching_ == Fetching::File)
             fileData(received);
@@ -60,7 +78,9 @@ WebUpdate::~WebUpdate() = default;
 
 QString WebUpdate::logFilePath() const
 {
-    return QDir(settings_.logFolder).filePath(settings_.logFileName);
+    // A documents folder that was never made is as good as none: the log goes to the temporary folder.
+    const QString folder = QFileInfo(settings_.logFolder).isDir() ? settings_.logFolder : QDir::tempPath();
+    return QDir(folder).filePath(settings_.logFileName);
 }
 
 platform::HttpGet::Options WebUpdate::requestOptions(qint64 sizeLimit) const
@@ -70,13 +90,10 @@ platform::HttpGet::Options WebUpdate::requestOptions(qint64 sizeLimit) const
 
 void WebUpdate::report(const QString& text, StatusCode code, int errorCode)
 {
-    if (settings_.logging) {
-        // The log is a diagnostic aid: a line that cannot be written costs nothing else.
-        QFile log(logFilePath());
-        if (log.open(QIODevice::Append | QIODevice::Text))
-            log.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text + u'\n')
-                          .toUtf8());
-    }
+    if (settings_.logging)
+        appendToLog(
+            logFilePath(),
+            (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text + u'\n').toUtf8());
     emit status(text, code, errorCode);
 }
 
@@ -84,6 +101,14 @@ void WebUpdate::fetchList()
 {
     http_.cancel();
     list_ = {};
+    if (publicKey_.isEmpty()) {
+        const QString reason = QStringLiteral(
+            "Ta wersja programu nie może sprawdzać aktualizacji: nie ma klucza do sprawdzania podpisu listy "
+            "aktualizacji.");
+        report(reason, CannotCheck);
+        emit cannotCheck(reason);
+        return;
+    }
     report(QStringLiteral("Łączenie z %1").arg(settings_.url.toDisplayString()), Connecting);
     fetching_ = Fetching::List;
     http_.toMemory(settings_.url, requestOptions(largestList));

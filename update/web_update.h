@@ -19,7 +19,7 @@ struct WebUpdateSettings {
     QString timeFormat = QStringLiteral("hh:nn");
     bool logging = true;
     QString logFileName = QStringLiteral("WUPDATE.LOG");
-    QString logFolder;  // the user's documents folder, or the temporary folder when there is none
+    QString logFolder;  // the user's documents folder; the temporary folder while that is not there
 };
 
 class WebUpdate : public QObject {
@@ -38,6 +38,7 @@ public:
         DownloadCancelled,
         Installed,
         InstallFailed,
+        CannotCheck,
     };
 
     // `installedVersion` is compared with the list's; `publicKey` checks the list's signature.
@@ -50,7 +51,8 @@ public:
     QString installedVersion() const { return installedVersion_; }
     QString logFilePath() const;
 
-    // Fetches the list at settings().url: listReceived() or cannotConnect() or listRefused() follows.
+    // Fetches the list at settings().url: listReceived() or cannotConnect() or listRefused() follows;
+    // without a public key nothing is fetched and cannotCheck() follows at once.
     void fetchList();
     const UpdateList& list() const { return list_; }
     bool newerVersion() const;
@@ -64,6 +66,8 @@ public:
 signals:
     void status(const QString& text, int statusCode, int errorCode);
     void listReceived();
+    // This build has no key to check a list's signature with, so it accepts no list.
+    void cannotCheck(const QString& reason);
     void cannotConnect(const QString& reason);
     void listRefused(const QString& reason);
     void fileProgress(qint64 received, qint64 total);

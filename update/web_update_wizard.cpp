@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -140,6 +141,12 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
     connect(whatsNewPopup_, &QAction::triggered, this, guarded([this] { viewInEditor(whatsNewText_->toPlainText()); }));
     connect(licensePopup_, &QAction::triggered, this, guarded([this] { viewInEditor(licenseText_->toPlainText()); }));
 
+    connect(&update_, &WebUpdate::cannotCheck, this, [this](const QString& reason) {
+        outcome_ = Outcome::CannotCheck;
+        result_->setText(reason);
+        showPage(
+            Page::Result, texts_.exitButton, [this] { accept(); }, true);
+    });
     connect(&update_, &WebUpdate::cannotConnect, this, [this] {
         outcome_ = Outcome::CannotConnect;
         platform::showOutsideText(result_, texts_.cannotConnect + u'\n' + texts_.noUpdateOnServer);
@@ -157,6 +164,8 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
 
     setTexts(polishWizardTexts());
 }
+
+WebUpdateWizard::~WebUpdateWizard() = default;
 
 QPlainTextEdit* WebUpdateWizard::textPanel(const QString& objectName, QAction* popup)
 {
@@ -350,9 +359,21 @@ void WebUpdateWizard::reject()
 
 void WebUpdateWizard::viewInEditor(const QString& text)
 {
-    QFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("Roderedezida.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || file.write(text.toUtf8()) < 0)
-        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(file.fileName(), file.errorString()));
+    // Anyone may put a file or a link at a fixed name in the shared temporary folder: the folder and the
+    // file are made new, with names of their own, and only this user may enter the folder.
+    if (!editorFolder_) {
+        auto folder =
+            std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("Roderedezida-XXXXXX")));
+        if (!folder->isValid())
+            throw Error(QStringLiteral("Nie można utworzyć folderu tymczasowego w %1: %2")
+                            .arg(QDir::toNativeSeparators(QDir::tempPath()), folder->errorString()));
+        editorFolder_ = std::move(folder);
+    }
+    QTemporaryFile file(editorFolder_->filePath(QStringLiteral("tekst-XXXXXX.txt")));
+    file.setAutoRemove(false);
+    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush())
+        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2")
+                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     file.close();
     platform::Shell::instance().open(QUrl::fromLocalFile(file.fileName()));
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QListWidget;
@@ -16,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTemporaryDir;
 class QTimer;
 
 namespace werant::update {
@@ -27,6 +29,7 @@ class WebUpdateWizard : public QDialog {
 public:
     enum class Outcome {
         None,
+        CannotCheck,
         CannotConnect,
         NoNewVersion,
         NewVersionFound,
@@ -39,6 +42,7 @@ public:
     };
 
     explicit WebUpdateWizard(WebUpdate& update, QWidget* parent = nullptr);
+    ~WebUpdateWizard() override;
     Q_DISABLE_COPY_MOVE(WebUpdateWizard)
 
     void setTexts(const WizardTexts& texts);
@@ -68,6 +72,7 @@ private:
     void downloaded();
     void finish(Outcome outcome);
     void fail(Outcome outcome);
+    // Opens `text` in the desktop's text editor, from a file of its own in editorFolder_.
     void viewInEditor(const QString& text);
     QPlainTextEdit* textPanel(const QString& objectName, QAction* popup);
 
@@ -103,6 +108,9 @@ private:
     QAction* whatsNewPopup_;
     QAction* licensePopup_;
     QTimer* autoRunTimer_;
+    // A folder of the wizard's own in the temporary folder, made at the first "View in Notepad": the
+    // texts handed to the editor stay there until the wizard goes, so the editor has time to read them.
+    std::unique_ptr<QTemporaryDir> editorFolder_;
 };
 
 }  // namespace werant::update

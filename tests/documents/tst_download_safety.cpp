@@ -176,7 +176,14 @@ private slots:
                                                     << QStringLiteral("podział odpowiedzi na części");
         QTest::newRow("nothing at all") << raw << QByteArray() << QStringLiteral("bez odpowiedzi");
         QTest::newRow("endless headers") << int(HttpServer::Behaviour::EndlessHeaders) << QByteArray()
-                                         << QStringLiteral("nagłówki odpowiedzi są zbyt długie");
+                                         << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
+        // One line longer than libcurl holds: it stops on its own, saying it is out of memory.
+        QTest::newRow("a 200 KB header line")
+            << raw << ok + "X-Filler: " + QByteArray(200 * 1024, 'a') + "\r\n\r\nhello"
+            << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
+        QTest::newRow("a 200 KB status line")
+            << raw << "HTTP/1.1 200 " + QByteArray(200 * 1024, 'O') + "\r\nContent-Length: 5\r\n\r\nhello"
+            << QStringLiteral("nagłówki odpowiedzi serwera są za duże");
     }
     void aBrokenAnswerFailsAndLeavesNothing()
     {
@@ -269,20 +276,30 @@ private slots:
     void plantedLinksNeverLeadOutside_data()
     {
         QTest::addColumn<QString>("link");      // below the program folder
-        QTest::addColumn<QString>("pointsTo");  // below the outside folder ("" for the outside folder itself)
+        QTest::addColumn<QString>("pointsTo");  // below the test's folder, which holds "program" and "outside"
         QTest::addColumn<bool>("declaration");
         QTest::addColumn<QString>("reason");  // empty: the download succeeds, replacing the link
+        // $PROGRAM stands for the program folder.
         QTest::newRow("target file a dangling link to outside") << "Pobrane/Kadry/doc.bin"
-                                                                << "secret.bin" << false << "";
-        QTest::newRow("target folder a link to outside") << "Pobrane/Kadry"
-                                                         << "" << false << "Kadry jest dowiązaniem prowadzącym poza";
+                                                                << "outside/secret.bin" << false << "";
+        QTest::newRow("target folder a link to outside")
+            << "Pobrane/Kadry"
+            << "outside" << false << "Kadry jest dowiązaniem prowadzącym poza";
         QTest::newRow("target folder a dangling link")
             << "Pobrane/Kadry"
-            << "missing" << false << "Kadry jest dowiązaniem prowadzącym poza";
+            << "outside/missing" << false << "Kadry jest dowiązaniem prowadzącym poza";
+        QTest::newRow("target folder a link beside Pobrane")
+            << "Pobrane/Kadry"
+            << "program/Archiwum" << false << "Kadry jest dowiązaniem prowadzącym poza folder $PROGRAM/Pobrane;";
         QTest::newRow("Pobrane itself a link") << "Pobrane"
-                                               << "" << false << "Pobrane jest dowiązaniem prowadzącym poza";
-        QTest::newRow("declarations folder a link") << "Pobrane/e-deklaracje"
-                                                    << "" << true << "e-deklaracje jest dowiązaniem prowadzącym poza";
+                                               << "outside" << false << "Pobrane jest dowiązaniem do ";
+        // A link, wherever it leads, is not the folder downloads are kept in, and is not said to lead out.
+        QTest::newRow("Pobrane a link to a folder of the program")
+            << "Pobrane"
+            << "program/Archiwum" << false << "Pobrane jest dowiązaniem do $PROGRAM/Archiwum, a nie zwykłym folderem";
+        QTest::newRow("declarations folder a link")
+            << "Pobrane/e-deklaracje"
+            << "outside" << true << "e-deklaracje jest dowiązaniem prowadzącym poza";
     }
     void plantedLinksNeverLeadOutside()
     {
@@ -290,11 +307,15 @@ private slots:
         QFETCH(QString, pointsTo);
         QFETCH(bool, declaration);
         QFETCH(QString, reason);
+        reason.replace(QStringLiteral("$PROGRAM"), QDir::toNativeSeparators(program));
         test::ShellRecorder shell;
+        const QString archive = program + "/Archiwum";
         writeFile(outside + "/keep.txt", "poza folderem programu");
+        writeFile(archive + "/keep.txt", "archiwum programu");
         QDir().mkpath(QFileInfo(program + "/" + link).path());
-        QVERIFY(QFile::link(pointsTo.isEmpty() ? outside : outside + "/" + pointsTo, program + "/" + link));
+        QVERIFY(QFile::link(dir->filePath(pointsTo), program + "/" + link));
         const auto before = state(outside);
+        const auto archived = state(archive);
         http->serve(QStringLiteral("/trovix/Kadry/doc.bin"), QByteArray("dokument"));
         http->serve(QStringLiteral("/deklaracje/Kadry/doc.bin"), QByteArray("dokument"));
         auto rows = catalogue(QStringLiteral("doc.bin"), QStringLiteral("Kadry\\"));
@@ -309,6 +330,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !retriever.WebCopy1().busy(); }, 10000));
 
         QCOMPARE(state(outside), before);
+        QCOMPARE(state(archive), archived);
         const QString shown = retriever.progressWindow()->status()->text();
         if (reason.isEmpty()) {
             QCOMPARE(finished.size(), 1);

@@ -122,6 +122,21 @@ private slots:
                                         << "/p/Pobrane/Kadry/Umowy/umowa.doc"
                                         << server + "/trovix/Kadry/Umowy/umowa.doc"
                                         << "/trovix/Kadry/Umowy/umowa.doc";
+        // The address is fetched into the folder the copy is looked for in, whatever the separators.
+        QTest::newRow("patch without its closing backslash")
+            << "/p/Pobrane"
+            << "/trovix/"
+            << "Kadry\\Umowy"
+            << "umowa.doc"
+            << "/p/Pobrane/Kadry/Umowy/umowa.doc" << server + "/trovix/Kadry/Umowy/umowa.doc"
+            << "/trovix/Kadry/Umowy/umowa.doc";
+        QTest::newRow("doubled and current-folder steps")
+            << "/p/Pobrane"
+            << "/trovix/"
+            << "Kadry\\\\.\\Umowy/\\"
+            << "umowa.doc"
+            << "/p/Pobrane/Kadry/Umowy/umowa.doc" << server + "/trovix/Kadry/Umowy/umowa.doc"
+            << "/trovix/Kadry/Umowy/umowa.doc";
         QTest::newRow("empty patch") << "/p/Pobrane"
                                      << "/selvo/"
                                      << ""

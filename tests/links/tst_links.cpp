@@ -1,8 +1,10 @@
 // The web-link and launcher buttons: what each asks the browser sheet to load or the shell to start.
+#include "common/error.h"
 #include "links/add_on_programs.h"
 #include "links/add_ons.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
+#include "support/environment.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 
@@ -23,11 +25,11 @@ class LinksTest : public QObject {
     Q_OBJECT
 
     // Puts an executable file named `name` in `folder`.
-    static void makeProgram(const QString& folder, const QString& name)
+    static void makeProgram(const QString& folder, const QString& name, const QByteArray& script = "#!/bin/sh\n")
     {
         QFile program(folder + QLatin1Char('/') + name);
         QVERIFY(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\n");
+        program.write(script);
         program.close();
         QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
     }
@@ -247,36 +249,96 @@ private slots:
     }
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    void notatnikStartsTheFirstDesktopEditorOnPath()
+    // "Notatnik" on a desktop: the usual editors first, then the desktop's default application for plain
+    // text, then $VISUAL or $EDITOR in a terminal; when there is none of them, it says so. The search
+    // path is one folder of stand-ins, "$BIN" in the table.
+    void notatnikStartsTheDesktopsTextEditor_data()
     {
-        QTemporaryDir bin;
-        makeProgram(bin.path(), QStringLiteral("gedit"));
-        makeProgram(bin.path(), QStringLiteral("mousepad"));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()));
-        test::ShellRecorder shell;
-        QTemporaryDir programFolder;
-        AddOns addOns(programFolder.path());
-
-        addOns.AdvGlowButton37Click();
-        qputenv("PATH", path);
-
-        QCOMPARE(shell.started, QStringList{bin.path() + QStringLiteral("/mousepad")});
+        QTest::addColumn<QStringList>("programs");  // on the search path
+        QTest::addColumn<QString>("defaultEntry");  // the default application's desktop entry; "": no xdg-mime
+        QTest::addColumn<QString>("visual");        // "": not set
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("started");  // the program, then its arguments; empty: none is started
+        const QString tekst = "[Desktop Entry]\nName=Tekst\nExec=tekst --nowe-okno %U\n";
+        QTest::newRow("the usual editors in their order")
+            << QStringList{"gedit", "mousepad", "tekst", "nano", "x-terminal-emulator"} << tekst << "nano"
+            << "nano" << QStringList{"$BIN/mousepad"};
+        QTest::newRow("the desktop's default") << QStringList{"tekst", "nano", "x-terminal-emulator"} << tekst << "nano"
+                                               << "" << QStringList{"$BIN/tekst", "--nowe-okno"};
+        QTest::newRow("a default with quotes, escapes and codes")
+            << QStringList{"mój edytor"}
+            << "[Desktop Action nowe]\nExec=inny\n[Desktop Entry]\nExec=\"$BIN/mój edytor\" -t \"a \\\\\"b\\\\\" "
+               "\\\\$c\"\\sd 100%% %f %i\n[Desktop Action inne]\nExec=inny\n"
+            << ""
+            << "" << QStringList{"$BIN/mój edytor", "-t", "a \"b\" $c", "d", "100%"};
+        QTest::newRow("a default that needs a terminal")
+            << QStringList{"vim", "xterm"} << "[Desktop Entry]\nExec=vim %F\nTerminal=true\n"
+            << ""
+            << "" << QStringList{"$BIN/xterm", "-e", "$BIN/vim"};
+        QTest::newRow("the default not installed: VISUAL in a terminal")
+            << QStringList{"nano", "x-terminal-emulator"} << tekst << "nano -m"
+            << "" << QStringList{"$BIN/x-terminal-emulator", "-e", "$BIN/nano", "-m"};
+        QTest::newRow("VISUAL not installed: EDITOR")
+            << QStringList{"nano", "gnome-terminal"} << ""
+            << "brak"
+            << "nano" << QStringList{"$BIN/gnome-terminal", "--", "$BIN/nano"};
+        QTest::newRow("an editor but no terminal") << QStringList{"nano"} << ""
+                                                   << "nano"
+                                                   << "nano" << QStringList{};
+        QTest::newRow("nothing at all") << QStringList{} << ""
+                                        << ""
+                                        << "" << QStringList{};
     }
-
-    void notatnikWithoutAnyEditorStartsNothing()
+    void notatnikStartsTheDesktopsTextEditor()
     {
-        QTemporaryDir bin;
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()));
+        QFETCH(QStringList, programs);
+        QFETCH(QString, defaultEntry);
+        QFETCH(QString, visual);
+        QFETCH(QString, editor);
+        QFETCH(QStringList, started);
+        QTemporaryDir bin, data;
+        const auto expanded = [&](QString text) {
+            return text.replace(QStringLiteral("$BIN"), bin.path());
+        };
+        for (const QString& program : programs)
+            makeProgram(bin.path(), program);
+        if (!defaultEntry.isEmpty()) {
+            // It names the entry only when asked as the desktop's tools ask.
+            makeProgram(bin.path(), QStringLiteral("xdg-mime"),
+                        "#!/bin/sh\n[ \"$*\" = \"query default text/plain\" ] && echo pl.example.Tekst.desktop\n");
+            QVERIFY(QDir(data.path()).mkpath(QStringLiteral("applications")));
+            QFile entry(data.filePath(QStringLiteral("applications/pl.example.Tekst.desktop")));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(expanded(defaultEntry).toUtf8());
+        }
+        test::Environment environment;
+        environment.set("PATH", QFile::encodeName(bin.path()));
+        environment.set("XDG_DATA_DIRS", QFile::encodeName(data.path()));
+        environment.set("VISUAL", visual.isEmpty() ? QByteArray() : visual.toUtf8());
+        environment.set("EDITOR", editor.isEmpty() ? QByteArray() : editor.toUtf8());
         test::ShellRecorder shell;
         QTemporaryDir programFolder;
         AddOns addOns(programFolder.path());
 
+        if (started.isEmpty()) {
+            QString said;
+            try {
+                addOns.AdvGlowButton37Click();
+            } catch (const Error& error) {
+                said = error.message();
+            }
+            QVERIFY2(said.startsWith(QStringLiteral("Nie znaleziono edytora tekstu: nie ma żadnego ze znanych "
+                                                    "edytorów (gnome-text-editor, kwrite,")),
+                     qPrintable(said));
+            QVERIFY(shell.started.isEmpty());
+            return;
+        }
         addOns.AdvGlowButton37Click();
-        qputenv("PATH", path);
-
-        QVERIFY(shell.started.isEmpty());
+        for (QString& part : started)
+            part = expanded(part);
+        QCOMPARE(shell.started, QStringList{started.front()});
+        QCOMPARE(shell.startedWith, QList<QStringList>{started.mid(1)});
+        QVERIFY(shell.opened.isEmpty());
     }
 #endif
 };

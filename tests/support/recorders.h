@@ -17,10 +17,15 @@ public:
     ~ShellRecorder() override { platform::Shell::setInstance(nullptr); }
 
     void open(const QUrl& target) override { opened.append(target); }
-    void start(const QString& program) override { started.append(program); }
+    void start(const QString& program, const QStringList& arguments) override
+    {
+        started.append(program);
+        startedWith.append(arguments);
+    }
 
     QList<QUrl> opened;
     QStringList started;
+    QList<QStringList> startedWith;  // the arguments of each program started
 };
 
 class MessageRecorder {

@@ -6,6 +6,7 @@
 #include "links/browser_sheet.h"
 #include "links/web_addresses.h"
 #include "links/web_links.h"
+#include "support/environment.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
@@ -25,9 +26,13 @@ class RibbonWiringTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    QTemporaryDir desktop;  // a text editor of the desktop's, for "Notatnik"
     std::unique_ptr<test::MessageRecorder> messages;
     std::unique_ptr<test::ShellRecorder> shell;
     std::unique_ptr<Program> program;
+
+    // The desktop's text editor, on a search path of its own that the tests put in place around a click.
+    QString textEditor() const { return desktop.filePath(QStringLiteral("gnome-text-editor")); }
 
     QToolButton* button(const QString& page, const QString& name)
     {
@@ -59,6 +64,10 @@ private slots:
         QDir::setCurrent(dir.path());
         messages = std::make_unique<test::MessageRecorder>();
         shell = std::make_unique<test::ShellRecorder>();
+        QFile editor(textEditor());
+        QVERIFY(editor.open(QIODevice::WriteOnly));
+        editor.write("#!/bin/sh\n");
+        QVERIFY(editor.setPermissions(editor.permissions() | QFileDevice::ExeOwner));
         // An edition without a ribbon rule: every page of the form is on offer.
         program = std::make_unique<Program>(dir.path(), QStringLiteral("Trovix ZR"));
         program->gl.show();
@@ -145,10 +154,13 @@ private slots:
     void notepadStartsNothingFromTheProgramFolder()
     {
         shell->started.clear();
-        for (const char* page : {"AdvPage4", "AdvPage8"})
-            button(page, "AdvGlowButton37")->click();
-        for (const QString& started : shell->started)
-            QVERIFY2(!started.startsWith(dir.path()), qPrintable(started));
+        {
+            test::Environment environment;
+            environment.set("PATH", QFile::encodeName(desktop.path()));
+            for (const char* page : {"AdvPage4", "AdvPage8"})
+                button(page, "AdvGlowButton37")->click();
+        }
+        QCOMPARE(shell->started, QStringList(2, textEditor()));
     }
 
     void sheetButtonsShowTheirSheet_data()
@@ -244,7 +256,7 @@ private slots:
             {"AdvGlowButton28 Akty prawne", address(T::LegalActs)},
             {"AdvGlowButton38 Wiadomości", address(T::LegalActs)},
             {"AdvGlowButton29 E-Firma", address(T::Portal)},
-            {"AdvGlowButton37 Notatnik", sheet(-1)},
+            {"AdvGlowButton37 Notatnik", Effect{-1, -1, textEditor(), {}}},
             {"AdvGlowButton36 Terminarz", starts("dodatki/terminarz/planorix.exe")},
             {"AdvGlowButton46 Kalkulator", starts(kostra)},
             {"AdvGlowButton47 Faktury ZR", starts(kostra)},
@@ -271,15 +283,22 @@ private slots:
         closeModalWindow(thisCase, opened);
         QAction* action = program->gl.action(row);
         QVERIFY(action != nullptr);
-        action->trigger();
+        {
+            test::Environment environment;
+            if (effect.program == textEditor())
+                environment.set("PATH", QFile::encodeName(desktop.path()));
+            action->trigger();
+        }
         QCOMPARE(opened, effect.window);
         QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
         if (effect.address >= 0)
             QCOMPARE(program->gl.browser()->requestedUrl(), links::webAddress(links::WebTarget(effect.address)));
-        if (!effect.program.isEmpty())
+        if (effect.program.startsWith(desktop.path()))
+            QCOMPARE(shell->started, QStringList{effect.program});
+        else if (!effect.program.isEmpty())
             QCOMPARE(shell->started,
                      QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + effect.program)});
-        else if (!key.startsWith("AdvGlowButton37"))  // the system's text editor, when there is one
+        else
             QCOMPARE(shell->started, QStringList());
     }
 

@@ -2,6 +2,7 @@
 // ending with the companion started and the program asked to end; what gets installed, and what a
 // bad list or file leaves untouched.
 #include "common/edition.h"
+#include "support/environment.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
@@ -11,6 +12,7 @@
 #include "update/web_update.h"
 #include "update/web_update_wizard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace werant;
 using namespace werant::update;
@@ -223,6 +227,49 @@ private slots:
         QVERIFY(!statusList->isVisible());
     }
 
+    // Without a documents folder the log goes to the temporary folder, where nothing planted at its name
+    // is written through.
+    void shouldKeepTheLogInTheTemporaryFolderWithoutDocuments_data()
+    {
+        QTest::addColumn<QString>("planted");  // what lies at the log's name in the temporary folder
+        QTest::newRow("nothing") << "";
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a dangling link") << "dangling";
+        QTest::newRow("a FIFO") << "fifo";
+    }
+    void shouldKeepTheLogInTheTemporaryFolderWithoutDocuments()
+    {
+        QFETCH(QString, planted);
+        QTemporaryDir temporary, elsewhere;
+        const QString log = temporary.filePath("WUPDATE.LOG"), victim = elsewhere.filePath("cudzy.txt");
+        write(victim, "cudzy plik");
+        if (planted == "link")
+            QVERIFY(QFile::link(victim, log));
+        else if (planted == "dangling")
+            QVERIFY(QFile::link(elsewhere.filePath("nowy.txt"), log));
+        else if (planted == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"), {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        check->WebUpdate1().settings().logFolder = programFolder->filePath("Dokumenty");
+        {
+            test::Environment environment;
+            environment.set("TMPDIR", QFile::encodeName(temporary.path()));
+            run(*check);
+        }
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Installed);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"cudzy.txt"});
+        QCOMPARE(read(victim), QByteArray("cudzy plik"));
+        QVERIFY(!QFileInfo::exists(programFolder->filePath("Dokumenty")));
+        if (!planted.isEmpty())
+            return;
+        const QStringList logged = QString::fromUtf8(read(log)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(logged.size(), statusList->count());
+        QVERIFY(logged.last().endsWith("Zainstalowano wersję 1.1.0"));
+        QCOMPARE(QFile::permissions(log) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
     void shouldChooseTheListByTheExactEditionTitle_data()
     {
         QTest::addColumn<QString>("soft");
@@ -259,6 +306,28 @@ private slots:
         QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::CannotConnect);
         QCOMPARE(resultText(*check), "Brak połączenia z serwerem\nbrak aktualizacji na serwerze!");
         QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(installation(), before);
+    }
+
+    // A build made without the maker's key accepts no list: it says so instead of reporting a failure,
+    // and does not even ask the server.
+    void shouldSayPlainlyWhenThisBuildCannotCheck()
+    {
+        publish(json("{'version': '1.1.0', 'files': [{'name': 'werant'}]}"), {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        check->WebUpdate1().setPublicKey({});
+        const auto before = installation();
+        run(*check);
+
+        const QString reason =
+            "Ta wersja programu nie może sprawdzać aktualizacji: nie ma klucza do sprawdzania "
+            "podpisu listy aktualizacji.";
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::CannotCheck);
+        QCOMPARE(resultText(*check), reason);
+        QVERIFY(messages->messages.isEmpty());
+        QCOMPARE(statusList->count(), 1);
+        QCOMPARE(statusList->item(0)->text(), reason);
+        QVERIFY(server->requests().isEmpty());
         QCOMPARE(installation(), before);
     }
 
@@ -483,6 +552,49 @@ private slots:
         QCOMPARE(installation(), contents);
         QCOMPARE(QDir::currentPath(), currentBefore);
         QVERIFY(messages->messages.isEmpty());
+    }
+
+    // "View in Notepad" hands the editor a file of its own, in a folder of its own: nothing planted at a
+    // fixed name in the shared temporary folder is written through, and the files go with the wizard.
+    void viewInNotepadWritesAFileOfItsOwn()
+    {
+        QTemporaryDir temporary, elsewhere;
+        const QString victim = elsewhere.filePath("cudzy.txt");
+        write(victim, "cudzy plik");
+        QVERIFY(QFile::link(victim, temporary.filePath("Roderedezida.txt")));
+        auto check = makeCheck();
+        WebUpdateWizard& wizard = check->WebUpdateWizard1();
+        const QMap<QString, QString> texts{{"WhatsNewText", "Nowe wzory umów"}, {"LicenseText", "Umowa licencyjna"}};
+        {
+            test::Environment environment;
+            environment.set("TMPDIR", QFile::encodeName(temporary.path()));
+            for (auto text = texts.cbegin(); text != texts.cend(); ++text) {
+                auto* panel = wizard.findChild<QPlainTextEdit*>(text.key());
+                panel->setPlainText(text.value());
+                QCOMPARE(panel->actions().size(), 1);
+                QCOMPARE(panel->actions().front()->text(), "View in Notepad");
+                panel->actions().front()->trigger();
+            }
+        }
+
+        QCOMPARE(read(victim), QByteArray("cudzy plik"));
+        QCOMPARE(shell->opened.size(), 2);
+        QStringList shown;
+        for (const QUrl& opened : shell->opened) {
+            const QFileInfo file(opened.toLocalFile());
+            QVERIFY(file.isFile() && !file.isSymLink());
+            QCOMPARE(file.dir().canonicalPath(), QFileInfo(shell->opened.front().toLocalFile()).dir().canonicalPath());
+            QCOMPARE(QFileInfo(file.path()).dir().canonicalPath(), QDir(temporary.path()).canonicalPath());
+            QCOMPARE(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                     QFile::Permissions());
+            shown.append(QString::fromUtf8(read(file.filePath())));
+        }
+        QCOMPARE(shown, QStringList(texts.values()));
+        QVERIFY(shell->opened[0] != shell->opened[1]);
+
+        const QString folder = QFileInfo(shell->opened.front().toLocalFile()).path();
+        check.reset();
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void shouldShowTheWizardTextsWordForWord()

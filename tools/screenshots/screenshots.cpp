@@ -41,7 +41,7 @@ namespace {
 class QuietShell : public platform::Shell {
 public:
     void open(const QUrl&) override {}
-    void start(const QString&) override {}
+    void start(const QString&, const QStringList&) override {}
 };
 
 QString output;
