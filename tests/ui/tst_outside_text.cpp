@@ -13,6 +13,7 @@
 #include "documents/downloader.h"
 #include "fleet/policy_sheet.h"
 #include "platform/message_box.h"
+#include "reliability/fault_tools.h"
 #include "support/http_server.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
@@ -39,6 +40,8 @@
 using namespace werant;
 
 namespace {
+
+const QString area = QStringLiteral("Tekst z zewnątrz");
 
 // A FIFO that an "<img src=…>" points at: were the text read as markup, Qt would open it to load the
 // picture. A watcher opens the writing end without blocking, which succeeds only while a reader has it
@@ -101,6 +104,7 @@ void paint(QWidget* widget)
 class OutsideTextTest : public QObject {
     Q_OBJECT
 
+    test::ResultLog log;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<PictureProbe> probe;
     QString picture;
@@ -131,9 +135,11 @@ private slots:
         picture = dir->filePath(QStringLiteral("picture.png"));
         probe = std::make_unique<PictureProbe>(picture);
         platform::MessageBox::setHandler({});
+        log.mask(picture, QStringLiteral("<plik>"));
     }
     void cleanup()
     {
+        log.end();
         probe.reset();
         dir.reset();
     }
@@ -148,6 +154,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = QStringLiteral("Nieprawidłowa nazwa dokumentu „%1”").arg(hostileTexts().at(which));
+        log.begin(area, QStringLiteral("nazwa dokumentu ze znacznikami w okienku komunikatu"));
         QString read;
         QTimer::singleShot(0, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -159,6 +166,7 @@ private slots:
             box->accept();
         });
         platform::MessageBox::error(nullptr, text);
+        log.observed(read);
         QCOMPARE(read, text);
         QVERIFY(!probe->opened());
     }
@@ -169,6 +177,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString reason = hostileTexts().at(which);
+        log.begin(area, QStringLiteral("serwer dokumentów odpowiada „404 <znaczniki>”"));
         test::HttpServer http;
         test::HttpServer::Response answer;
         answer.behaviour = test::HttpServer::Behaviour::Raw;
@@ -183,6 +192,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !downloader.busy(); }, 15000));
         const QList<QLabel*> labels = labelsShowing(&window, reason);
         QCOMPARE(labels.size(), 1);
+        log.observed(readAloud(labels.front()));
         QVERIFY2(readAloud(labels.front()).endsWith(reason), qPrintable(readAloud(labels.front())));
         QVERIFY(!probe->opened());
     }
@@ -194,6 +204,8 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = hostileTexts().at(which);
+        log.begin(area, QStringLiteral("znaczniki w nazwie tabeli i numerze polisy w auta.db"));
+        log.mask(dir->path());
         QString quoted = text;
         quoted.replace(u'\'', QLatin1String("''"));
         QString named = text;
@@ -218,6 +230,7 @@ private slots:
 
         const QList<QLabel*> labels = labelsShowing(&sheet, text);
         QCOMPARE(labels.size(), 2);
+        log.observed(readAloud(labels.back()));
         for (QLabel* label : labels)
             QVERIFY2(readAloud(label).contains(text), qPrintable(readAloud(label)));
         QVERIFY(!probe->opened());
@@ -229,6 +242,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = hostileTexts().at(which);
+        log.begin(area, QStringLiteral("znaczniki w nazwie dokumentu: komórka listy i podpowiedź"));
         const QString path = dir->filePath(QStringLiteral("trovix.db"));
         test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text)")});
         {
@@ -268,6 +282,7 @@ private slots:
         }
         QVERIFY(tip != nullptr);
         paint(tip);
+        log.observed(readAloud(tip));
         QCOMPARE(readAloud(tip), text);
         QToolTip::hideText();
         QVERIFY(!probe->opened());
@@ -276,6 +291,7 @@ private slots:
     // A huge value is shown as its bounded beginning with an ellipsis; what is stored and edited stays whole.
     void aHugeValueIsShownCutAndKeptWhole()
     {
+        log.begin(area, QStringLiteral("nazwa dokumentu o 20 milionach znaków"));
         const QString path = dir->filePath(QStringLiteral("trovix.db"));
         const qsizetype huge = 20'000'000;
         test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text)"),
@@ -298,6 +314,9 @@ private slots:
         view.resizeColumnsToContents();
         (void)view.grab();
         qInfo() << "painted in" << painting.elapsed() << "ms";
+        log.observed(QStringLiteral("lista narysowana w %1 ms; komórka pokazuje %2 znaków i wielokropek")
+                         .arg(painting.elapsed())
+                         .arg(shownTextLimit));
 
         const QString shown = model.index(0, 0).data().toString();
         QCOMPARE(shown.size(), shownTextLimit + 1);
