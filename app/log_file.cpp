@@ -1,11 +1,17 @@
 #include "log_file.h"
 
+#include "platform/regular_file.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <limits>
 #include <mutex>
 
 namespace werant::log {
@@ -37,16 +43,22 @@ void write(QtMsgType type, const QString& text)
                             QByteArray::number(QCoreApplication::applicationPid()) + "] " + kind(type) + ": " +
                             text.toUtf8() + '\n';
     const std::lock_guard<std::mutex> guard(lock);
-    const QFileInfo info(filePath);
-    if (info.exists() && info.size() + line.size() > fileBound) {
+    if (filePath.isEmpty())
+        return;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(filePath).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size + line.size() > fileBound) {
         const QString older = filePath + QStringLiteral(".1");
         QFile::remove(older);
         QFile::rename(filePath, older);
     }
-    QDir().mkpath(info.absolutePath());
-    QFile file(filePath);
-    // Nowhere to report a failure here: the previous handler has the message already.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Nowhere to report a failure here: the previous handler has the message already. Something other
+    // than a regular file that took the file's place meanwhile is left alone, as at start.
+    const int descriptor = platform::RegularFile::openForAppend(filePath);
+    QFile file;
+    if (descriptor >= 0 &&
+        file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
         file.write(line);
 }
 
@@ -70,14 +82,21 @@ QString defaultPath()
 
 void install(const QString& path, qint64 bound)
 {
+    // Only a regular file is written; a file past the bound is not read, only set aside at the first line.
+    const QString refusal = platform::RegularFile::refusal(path, std::numeric_limits<qint64>::max());
     {
         const std::lock_guard<std::mutex> guard(lock);
-        filePath = path;
+        filePath = refusal.isEmpty() ? path : QString();
         fileBound = bound;
     }
     const QtMessageHandler before = qInstallMessageHandler(handle);
     if (before != handle)
         previous = before;
+    if (!refusal.isEmpty())
+        qWarning().noquote() << QStringLiteral(
+                                    "werant: plik dziennika %1 %2; komunikaty trafiają tylko na "
+                                    "standardowe wyjście błędów")
+                                    .arg(path, refusal);
 }
 
 }  // namespace werant::log

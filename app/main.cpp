@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "common/edition.h"
 #include "common/error.h"
+#include "environment.h"
 #include "links/browser_sheet.h"
 #include "localization.h"
 #include "log_file.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    werant::ignoreRelativeXdgFolders();
     werant::describeApplication();
     werant::CommandLine::answerInformationRequests(argc, argv);
     werant::links::BrowserSheet::prepareApplication();
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
             return 1;
         }
         folder.layOut();
+        folder.checkDatabases();
     } catch (const werant::Error& error) {
         werant::Application::showError(error.message());
         return 1;

@@ -2,19 +2,47 @@
 
 #include "common/edition.h"
 #include "common/error.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace werant {
+
+namespace {
+
+// Whether the shipped file `relative` may be laid out in `folder`: nothing is at its name, and none
+// of the folders on the way is a link, which would lead the copy elsewhere.
+bool freeToLayOut(const QString& folder, const QString& relative)
+{
+    QString step = folder;
+    for (const QString& name : relative.split(u'/')) {
+        step += u'/' + name;
+        struct stat status {};
+        if (::lstat(QFile::encodeName(step).constData(), &status) != 0)
+            return true;
+        if (S_ISLNK(status.st_mode) || !S_ISDIR(status.st_mode))
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 ProgramFolder ProgramFolder::decide(const QString& executableFolder, const QString& givenFolder,
                                     const QStringList& databases)
 {
     ProgramFolder folder;
+    folder.databases = databases;
     if (!givenFolder.isEmpty()) {
         folder.path = QDir::cleanPath(QDir(givenFolder).absolutePath());
         folder.becomesCurrent = true;
@@ -70,14 +98,14 @@ void ProgramFolder::layOut() const
     QDirIterator it(shipped, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        const QString target = to.filePath(from.relativeFilePath(source));
-        const QFileInfo existing(target);
-        if (existing.exists() || existing.isSymLink())
+        const QString relative = from.relativeFilePath(source);
+        if (!freeToLayOut(path, relative))
             continue;
+        const QString target = to.filePath(relative);
         // QFile::copy writes a temporary file and renames it without replacing: a file that appeared
         // meanwhile stays as it is.
         QFile file(source);
-        if (!QDir().mkpath(existing.absolutePath()) || !file.copy(target))
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.copy(target))
             throw Error(QStringLiteral("Nie można skopiować %1 do %2: %3").arg(source, target, file.errorString()));
         // The user's copy is the user's to change, whatever the shipped file's mode.
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
@@ -85,11 +113,61 @@ void ProgramFolder::layOut() const
     }
 }
 
+void ProgramFolder::checkDatabases() const
+{
+    for (const QString& name : databases) {
+        const QString file = QDir(path).filePath(name);
+        const QFileInfo info(file);
+        if (info.isSymLink() && !info.exists())
+            throw Error(QStringLiteral("Plik bazy danych %1 jest dowiązaniem do %2, którego nie ma. Program nie "
+                                       "tworzy bazy danych w miejscu, na które wskazuje dowiązanie: przywróć ten plik "
+                                       "albo usuń dowiązanie.")
+                            .arg(file, info.symLinkTarget()));
+        if (info.exists() && !info.isFile())
+            throw Error(QStringLiteral("Plik bazy danych %1 nie jest zwykłym plikiem (jest folderem, urządzeniem albo "
+                                       "kolejką FIFO): program go nie otwiera.")
+                            .arg(file));
+    }
+}
+
 ProgramFolderLock::ProgramFolderLock(const QString& folder) : file_(QDir(folder).filePath(fileName()))
 {
+    // QLockFile reads a lock file it cannot take, to see whether its process still runs, and its
+    // ".rmlock" helper too: a FIFO at either name would keep the program waiting before any window.
+    // Qt writes a few short lines; a larger file is no lock of a program.
+    constexpr qint64 largestLock = 4096;
+    const QString lockPath = QDir(folder).filePath(fileName());
+    for (const QString& path : {lockPath, lockPath + QStringLiteral(".rmlock")}) {
+        const QString refusal = platform::RegularFile::refusal(path, largestLock);
+        if (!refusal.isEmpty())
+            throw Error(
+                QStringLiteral("Nie można zająć folderu programu %1: plik blokady %2 %3.").arg(folder, path, refusal));
+    }
     // A lock whose process has ended is stale at once; one older than the default stale time whose
     // process runs is still held, since Qt also keeps a system lock on the file while it is held.
+    errno = 0;
     acquired_ = file_.tryLock(0);
+    // QLockFile names no reason: the system's is what its last attempt to make a file left in errno.
+    const int reason = errno;
+    if (acquired_ || (file_.error() == QLockFile::LockFailedError && heldByRunningProgram()))
+        return;
+    const QString why = reason != 0 && reason != EEXIST               ? qt_error_string(reason)
+                        : file_.error() == QLockFile::PermissionError ? QStringLiteral("brak prawa zapisu")
+                                                                      : QStringLiteral("nieznany błąd");
+    throw Error(QStringLiteral("Nie można zająć folderu programu %1: nie można utworzyć pliku blokady %2: %3.")
+                    .arg(folder, lockPath, why));
+}
+
+bool ProgramFolderLock::heldByRunningProgram() const
+{
+    qint64 pid = 0;
+    QString host, application;
+    // A lock that cannot be read yet may be one another program is writing this moment.
+    if (!file_.getLockInfo(&pid, &host, &application))
+        return true;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 QString ProgramFolderLock::fileName()

@@ -29,8 +29,9 @@ public:
     static QString shippedFolder(const QString& executableFolder);
 
     Layout layout = Layout::Portable;
-    QString path;     // the program folder, absolute, without a trailing separator
-    QString shipped;  // installed layout only: where the shipped files lie
+    QString path;           // the program folder, absolute, without a trailing separator
+    QString shipped;        // installed layout only: where the shipped files lie
+    QStringList databases;  // the database files the program opens there (databaseFiles())
     // Whether the folder becomes the current folder, where the category tree file is looked up: the
     // installed layout and a given folder do; the executable's own folder keeps the folder the
     // program was started from, as it always has.
@@ -40,14 +41,23 @@ public:
     // werant::Error naming it.
     void prepare() const;
     // Installed layout: copies every shipped file the folder lacks; a file or link that is there is
-    // never replaced. Throws werant::Error naming the file that could not be copied.
+    // never replaced, and nothing is copied through a link in place of one of its folders. Throws
+    // werant::Error naming the file that could not be copied.
     void layOut() const;
+    // Every database that is there, or a link in its place, leads to a regular file: SQLite would
+    // otherwise make a new file where a dangling link points, or wait for ever on a FIFO. A database
+    // that is missing is made by SQLite in the folder itself. Throws werant::Error naming the file.
+    void checkDatabases() const;
 };
 
 // One program per program folder: a lock file in the folder, held for the whole run. A lock left by a
 // process that no longer runs is taken over.
 class ProgramFolderLock {
 public:
+    // Not acquired only when a running program holds the lock. Any other failure throws werant::Error
+    // naming the lock file and the reason: a folder that cannot be written, a full disk, or something
+    // other than a small regular file at the lock's name (a FIFO there would keep the program waiting,
+    // a link would lead it elsewhere), which is left as it is.
     explicit ProgramFolderLock(const QString& folder);
     Q_DISABLE_COPY_MOVE(ProgramFolderLock)
 
@@ -55,6 +65,10 @@ public:
     static QString fileName();
 
 private:
+    // After QLockFile failed to take a lock that is there: whether a process holds it, or it was left
+    // by one that ended and could not be taken over (the folder cannot be written).
+    bool heldByRunningProgram() const;
+
     QLockFile file_;
     bool acquired_;
 };

@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "common/error.h"
 #include "common/guard.h"
+#include "support/planted_fifo.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 
@@ -77,6 +78,63 @@ private slots:
                  QStringList({"werant.log", "werant.log.1"}));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().trimmed().endsWith("warning: wiersz 99"));
+    }
+
+    // Only a regular file is the log: a FIFO there would keep the first warning waiting for a reader,
+    // a link would lead the lines elsewhere. Either is named once, left as it is, and the lines go on
+    // to the terminal alone.
+    void aLogThatIsNoRegularFileIsNamedOnceAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "jest kolejką FIFO";
+        QTest::newRow("a link to another file") << "link"
+                                                << "jest dowiązaniem symbolicznym do %1";
+        QTest::newRow("a link leading nowhere") << "dangling link"
+                                                << "jest dowiązaniem symbolicznym do %1";
+        QTest::newRow("a folder") << "folder"
+                                  << "jest folderem";
+    }
+    void aLogThatIsNoRegularFileIsNamedOnceAndLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("werant.log"), elsewhere = dir.filePath("cudzy.txt");
+        if (kind == "link") {
+            QFile other(elsewhere);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("cudzy plik\n");
+        }
+        std::unique_ptr<test::PlantedFifo> fifo;
+        if (kind == "fifo")
+            fifo = std::make_unique<test::PlantedFifo>(path);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(elsewhere, path));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        {
+            test::WarningRecorder recorder;
+            log::install(path, 2000);
+            for (int i = 0; i < 100; ++i)
+                qWarning("wiersz %d", i);
+            QCOMPARE(recorder.warnings.size(), 101);
+            QVERIFY2(recorder.warnings[0].contains(path + ' ' + reason.arg(elsewhere)),
+                     qPrintable(recorder.warnings[0]));
+            QCOMPARE(recorder.warnings[1], QStringLiteral("wiersz 0"));
+        }
+
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+        QFile other(elsewhere);
+        if (kind == "link") {
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("cudzy plik\n"));
+        }
+        QVERIFY(QFileInfo(path).isSymLink() == kind.endsWith("link"));
+        QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
     }
 
     void themeIsAppliedOrReported()

@@ -1,13 +1,18 @@
 // Which program folder the program uses, how the user's folder is laid out from the shipped files, and
 // the lock that keeps a second program off a folder in use.
+#include "app/environment.h"
 #include "app/program_folder.h"
 #include "common/error.h"
+#include "reliability/fault_tools.h"
+#include "support/planted_fifo.h"
 #include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace werant;
 using Layout = ProgramFolder::Layout;
@@ -26,6 +31,38 @@ QByteArray read(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What stands at `path`, without following a link there: its type and size.
+QString entry(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("<missing>");
+    return QStringLiteral("%1 %2").arg(status.st_mode & S_IFMT).arg(status.st_size);
+}
+
+// The Error `action` throws, or an empty text when it throws none.
+template <typename Action>
+QString errorOf(Action action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// A lock file as a program that was killed leaves it: its process number no longer runs.
+void writeStaleLock(const QString& path)
+{
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    QVERIFY(ended.waitForFinished());
+    const QByteArray pid = ended.readAllStandardOutput().trimmed();
+    QVERIFY(!pid.isEmpty());
+    write(path, pid + "\nwerant\n" + QSysInfo::machineHostName().toUtf8() + '\n');
 }
 
 }  // namespace
@@ -138,6 +175,10 @@ private slots:
         // A link the user put in place of a shipped file is theirs too, even one that leads nowhere.
         QFile::remove(user + "/trovix.db");
         QVERIFY(QFile::link(dir.filePath("gdzie-indziej.db"), user + "/trovix.db"));
+        // So is a link in place of a folder: nothing is laid out through it, where it leads.
+        QVERIFY(QDir(user + "/dodatki").removeRecursively());
+        QVERIFY(QDir().mkpath(dir.filePath("dodatki-gdzie-indziej")));
+        QVERIFY(QFile::link(dir.filePath("dodatki-gdzie-indziej"), user + "/dodatki"));
 
         folder.layOut();
 
@@ -145,6 +186,62 @@ private slots:
         QCOMPARE(read(user + "/tree.txt"), QByteArray("Kadry\r\n"));
         QVERIFY(QFileInfo(user + "/trovix.db").isSymLink());
         QVERIFY(!QFileInfo::exists(dir.filePath("gdzie-indziej.db")));
+        QVERIFY(QFileInfo(user + "/dodatki").isSymLink());
+        QCOMPARE(QDir(dir.filePath("dodatki-gdzie-indziej")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // SQLite makes a database that is missing, also where a dangling link points, and waits on a FIFO
+    // for ever: start-up names such a file instead of opening it.
+    void aDatabaseIsOpenedOnlyWhenItIsARegularFileOrMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");  // empty when the database may be opened
+        QTest::newRow("laid out") << ""
+                                  << "";
+        QTest::newRow("missing: SQLite makes it") << "missing"
+                                                  << "";
+        QTest::newRow("a link to a database elsewhere") << "link"
+                                                        << "";
+        QTest::newRow("a link leading nowhere") << "dangling link"
+                                                << "jest dowiązaniem do %1, którego nie ma";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "nie jest zwykłym plikiem";
+        QTest::newRow("a folder") << "folder"
+                                  << "nie jest zwykłym plikiem";
+    }
+    void aDatabaseIsOpenedOnlyWhenItIsARegularFileOrMissing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        ProgramFolder folder = installed();
+        folder.databases = ProgramFolder::databaseFiles("WERANT 2015 - DERAVOV DAVIZURODODO");
+        folder.prepare();
+        folder.layOut();
+        const QString database = user + "/trovix.db", elsewhere = dir.filePath("gdzie-indziej.db");
+        if (!kind.isEmpty())
+            QVERIFY(QFile::remove(database));
+        if (kind == "link") {
+            write(elsewhere, "katalog");
+            QVERIFY(QFile::link(elsewhere, database));
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(elsewhere, database));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(database).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(database));
+        }
+        const QString before = entry(database);
+
+        const QString error = errorOf([&] { folder.checkDatabases(); });
+
+        if (reason.isEmpty()) {
+            QCOMPARE(error, QString());
+        } else {
+            QVERIFY2(error.contains(database + ' ' + reason.arg(elsewhere)), qPrintable(error));
+            QCOMPARE(entry(database), before);
+            QCOMPARE(entry(elsewhere), QStringLiteral("<missing>"));
+        }
     }
 
     void withoutShippedFilesTheFolderIsMadeEmpty()
@@ -181,15 +278,138 @@ private slots:
 
     void aLockLeftByAKilledProgramIsTakenOver()
     {
-        // The lock file as a program that was killed leaves it: its process number no longer runs.
-        QProcess ended;
-        ended.start("sh", {"-c", "echo $$"});
-        QVERIFY(ended.waitForFinished());
-        const QByteArray pid = ended.readAllStandardOutput().trimmed();
-        QVERIFY(!pid.isEmpty());
-        write(executable + '/' + ProgramFolderLock::fileName(),
-              pid + "\nwerant\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        writeStaleLock(executable + '/' + ProgramFolderLock::fileName());
         QVERIFY(ProgramFolderLock(executable).acquired());
+    }
+
+    // A lock that cannot be made is no sign of a running program: the message says what failed, with
+    // the system's reason, also where a killed program's lock could not be taken over.
+    void aLockThatCannotBeMadeIsNamedWithTheSystemsReason_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("staleLock");
+        QTest::newRow("no write right") << "read-only" << false;
+        QTest::newRow("no write right, a killed program's lock") << "read-only" << true;
+        QTest::newRow("a full disk") << "full" << false;
+    }
+    void aLockThatCannotBeMadeIsNamedWithTheSystemsReason()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, staleLock);
+        test::SmallDisk disk(64 * 1024);
+        const QString folder = fault == "full" ? disk.path() : executable;
+        const QString lock = folder + '/' + ProgramFolderLock::fileName();
+        if (staleLock)
+            writeStaleLock(lock);
+        const QString before = entry(lock);
+        QString error, reason;
+        if (fault == "full") {
+            disk.fill(0);
+            error = errorOf([&] { ProgramFolderLock taken(folder); });
+            disk.release();
+            reason = qt_error_string(disk.mounted() ? ENOSPC : EFBIG);
+        } else {
+            test::ReadOnlyFolder readOnly(folder);
+            if (!readOnly.effective())
+                QSKIP("this process writes into a read-only folder");
+            error = errorOf([&] { ProgramFolderLock taken(folder); });
+            reason = qt_error_string(EACCES);
+        }
+        QVERIFY2(error.contains(lock + ": " + reason), qPrintable(error));
+        QVERIFY(!error.contains("uruchomiony"));
+        QCOMPARE(entry(lock), before);
+    }
+
+    // Only a running program's lock means the folder is in use; anything else at the lock's name is
+    // named with what it is, left as it is, and never waited on. (A read-only file system:
+    // tst_program_binary.)
+    void somethingElseAtTheLockIsNamedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");    // what stands where
+        QTest::addColumn<QString>("reason");  // follows the file's name in the message
+        const QString lock = "werant.lock", helper = "werant.lock.rmlock";
+        QTest::newRow("a FIFO") << "fifo" << lock << "jest kolejką FIFO";
+        QTest::newRow("a link leading nowhere") << "dangling link" << lock << "jest dowiązaniem symbolicznym do %1";
+        QTest::newRow("a link to a file") << "link" << lock << "jest dowiązaniem symbolicznym do %1";
+        QTest::newRow("a folder") << "folder" << lock << "jest folderem";
+        QTest::newRow("a file too large for a lock") << "large" << lock << "ma ponad 4 KiB";
+        QTest::newRow("a FIFO at the helper of a stale lock") << "fifo" << helper << "jest kolejką FIFO";
+    }
+    void somethingElseAtTheLockIsNamedAndLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString path = executable + '/' + name, elsewhere = dir.filePath("gdzie-indziej");
+        if (name != ProgramFolderLock::fileName())
+            writeStaleLock(executable + '/' + ProgramFolderLock::fileName());
+        std::unique_ptr<test::PlantedFifo> fifo;
+        if (kind == "fifo") {
+            fifo = std::make_unique<test::PlantedFifo>(path);
+            QVERIFY(fifo->made);
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (kind == "link") {
+            write(elsewhere, "12345\nwerant\n");
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "large") {
+            write(path, QByteArray(4097, 'x'));
+        }
+        const QString before = entry(path), target = entry(elsewhere);
+
+        const QString error = errorOf([&] { ProgramFolderLock lock(executable); });
+
+        QVERIFY2(error.contains(path + ' ' + reason.arg(elsewhere)), qPrintable(error));
+        QVERIFY(!error.contains("uruchomiony"));
+        QCOMPARE(entry(path), before);
+        QCOMPARE(entry(elsewhere), target);
+    }
+
+    // XDG folders hold absolute paths; a relative one is ignored, as if it were not set, before Qt
+    // reads it, so the program folder never depends on the folder the program was started from.
+    void relativeXdgFoldersAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("kept");  // empty: unset
+        QTest::newRow("data home, relative") << QByteArray("XDG_DATA_HOME") << QByteArray("dane") << QByteArray();
+        QTest::newRow("data home, absolute")
+            << QByteArray("XDG_DATA_HOME") << QByteArray("/home/ala/dane") << QByteArray("/home/ala/dane");
+        QTest::newRow("config home, ./") << QByteArray("XDG_CONFIG_HOME") << QByteArray("./konf") << QByteArray();
+        QTest::newRow("state home, empty") << QByteArray("XDG_STATE_HOME") << QByteArray("") << QByteArray();
+        QTest::newRow("cache home, ../") << QByteArray("XDG_CACHE_HOME") << QByteArray("../cache") << QByteArray();
+        QTest::newRow("runtime folder") << QByteArray("XDG_RUNTIME_DIR") << QByteArray("run") << QByteArray();
+        QTest::newRow("data folders, some relative")
+            << QByteArray("XDG_DATA_DIRS") << QByteArray("share:/usr/share::../x:/usr/local/share")
+            << QByteArray("/usr/share:/usr/local/share");
+        QTest::newRow("config folders, all relative")
+            << QByteArray("XDG_CONFIG_DIRS") << QByteArray("etc/xdg:etc") << QByteArray();
+        QTest::newRow("config folders, absolute")
+            << QByteArray("XDG_CONFIG_DIRS") << QByteArray("/etc/xdg:/opt/xdg") << QByteArray("/etc/xdg:/opt/xdg");
+        QTest::newRow("not a folder") << QByteArray("XDG_SESSION_TYPE") << QByteArray("x11") << QByteArray("x11");
+    }
+    void relativeXdgFoldersAreIgnored()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, kept);
+        const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+        const QByteArray previous = qgetenv(name.constData());
+        qputenv(name.constData(), value);
+
+        ignoreRelativeXdgFolders();
+
+        const bool set = qEnvironmentVariableIsSet(name.constData());
+        const QByteArray now = qgetenv(name.constData());
+        if (wasSet)
+            qputenv(name.constData(), previous);
+        else
+            qunsetenv(name.constData());
+        QCOMPARE(set, !kept.isEmpty());
+        QCOMPARE(now, kept);
     }
 };
 

@@ -4,17 +4,21 @@
 #include "app/program.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
+#include "support/planted_fifo.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
+#include "ui/main/placement.h"
 #include "ui/main/ribbon.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -283,6 +287,82 @@ private slots:
         QVERIFY2(messages.messages[0].contains(tree), qPrintable(messages.messages[0]));
         QCOMPARE(treeTop(program), QString());
         QCOMPARE(program.fdb.addok.recordCount(), 248);
+    }
+
+    // The settings file is QSettings' to open: it would wait on a FIFO for ever, read a huge file whole
+    // for minutes and write through a link. Such a file is named once; the window starts with its
+    // defaults, and the file is left as it is when the program ends.
+    void aSettingsFileThatIsNoSmallRegularFileIsNamedAndLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "jest kolejką FIFO";
+        QTest::newRow("a link to settings elsewhere") << "link"
+                                                      << "jest dowiązaniem symbolicznym do %1";
+        QTest::newRow("1.5 GB") << "huge"
+                                << "ma ponad 1 MiB";
+    }
+    void aSettingsFileThatIsNoSmallRegularFileIsNamedAndLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        // GIVEN a home folder of this test, whose settings file is one of these
+        makeProgramFolder();
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir->filePath(QStringLiteral("dom"))));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        const QString settings = ui::Placement::file();
+        QVERIFY2(settings.startsWith(dir->path()), qPrintable(settings));
+        QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        const QString elsewhere = dir->filePath(QStringLiteral("inne.ini"));
+        const QByteArray saved = "[window]\nmaximized=false\nnormal=@Rect(10 10 300 200)\n";
+        std::unique_ptr<test::PlantedFifo> fifo;
+        if (kind == "fifo") {
+            fifo = std::make_unique<test::PlantedFifo>(settings);
+            QVERIFY(fifo->made);
+        } else if (kind == "link") {
+            writeFile(QStringLiteral("inne.ini"), saved);
+            QVERIFY(QFile::link(elsewhere, settings));
+        } else {
+            QFile huge(settings);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            huge.write(saved);
+            QVERIFY(huge.resize(1500LL * 1000 * 1000));
+        }
+        const QFileInfo before(settings);
+
+        // WHEN the program starts and ends
+        test::WarningRecorder warnings;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            test::MessageRecorder messages;
+            Program program(dir->path(), QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+            program.gl.showAtStart();
+            QVERIFY(program.gl.isMaximized());
+            QCOMPARE(messages.messages, QStringList());
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+
+        // THEN it took no time, said so once, and wrote nothing there
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(warnings.warnings.filter(settings).size(), 1);
+        QVERIFY2(warnings.warnings.filter(settings)[0].contains(settings + ' ' + reason.arg(elsewhere)),
+                 qPrintable(warnings.warnings.filter(settings)[0]));
+        const QFileInfo after(settings);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
+        QCOMPARE(
+            QDir(QFileInfo(settings).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QFileInfo(settings).fileName()});
+        if (kind == "link") {
+            QFile other(elsewhere);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), saved);
+        }
     }
 
     void aTreeFileWithALevelJumpKeepsWhatWasRead()

@@ -1,5 +1,5 @@
-// Stand-ins for the desktop in tests: a shell that records what it was asked to open or start, and
-// message boxes that record their text and answer at once.
+// Stand-ins for the desktop in tests: a shell that records what it was asked to open or start,
+// message boxes that record their text and answer at once, and warnings recorded instead of printed.
 #pragma once
 
 #include "platform/message_box.h"
@@ -41,6 +41,33 @@ public:
 
     QMessageBox::StandardButton answer;
     QStringList messages;
+};
+
+class WarningRecorder {
+public:
+    WarningRecorder() : previous_(qInstallMessageHandler(&record)) { current() = this; }
+    ~WarningRecorder()
+    {
+        current() = nullptr;
+        qInstallMessageHandler(previous_);
+    }
+    Q_DISABLE_COPY_MOVE(WarningRecorder)
+
+    QStringList warnings;
+
+private:
+    static WarningRecorder*& current()
+    {
+        static WarningRecorder* instance = nullptr;
+        return instance;
+    }
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && current() != nullptr)
+            current()->warnings.append(text);
+    }
+
+    QtMessageHandler previous_;
 };
 
 }  // namespace werant::test

@@ -1,5 +1,8 @@
 #include "placement.h"
 
+#include "platform/regular_file.h"
+
+#include <QDebug>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -45,10 +48,27 @@ QString Placement::file()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/werant.ini");
 }
 
+namespace {
+
+// Far more than the few lines the program writes: a larger file is not the program's.
+constexpr qint64 largestFile = 1024 * 1024;
+
+}  // namespace
+
 Placement Placement::load()
 {
-    const QSettings settings(file(), QSettings::IniFormat);
     Placement placement;
+    // QSettings opens the file itself, waiting on a FIFO and reading a huge file whole: it is looked at first.
+    const QString path = file();
+    const QString refusal = platform::RegularFile::refusal(path, largestFile);
+    if (!refusal.isEmpty()) {
+        qWarning().noquote() << QStringLiteral(
+                                    "werant: plik ustawień %1 %2; okno ma ustawienia domyślne, a plik "
+                                    "zostaje, jaki jest")
+                                    .arg(path, refusal);
+        return placement;
+    }
+    const QSettings settings(path, QSettings::IniFormat);
     placement.normal = settings.value(QStringLiteral("window/normal")).toRect();
     placement.maximized = settings.value(QStringLiteral("window/maximized"), true).toBool();
     return placement;
@@ -56,6 +76,9 @@ Placement Placement::load()
 
 void Placement::save() const
 {
+    // QSettings reads the file again before it replaces it; one that was refused at start is left as it is.
+    if (!platform::RegularFile::refusal(file(), largestFile).isEmpty())
+        return;
     QSettings settings(file(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/normal"), normal);
     settings.setValue(QStringLiteral("window/maximized"), maximized);

@@ -27,7 +27,9 @@ struct Placement {
     // The file that keeps it: the user's configuration folder, never the program folder (a test's own
     // folder under QStandardPaths' test mode).
     static QString file();
-    // What `file()` holds; maximised with no restored geometry when nothing was saved.
+    // What `file()` holds; maximised with no restored geometry when nothing was saved. A file that is
+    // not a regular one of at most 1 MiB (a FIFO, a link, a huge file) is named in a warning and
+    // neither read nor written over: the window starts with these defaults.
     static Placement load();
     void save() const;
 
