@@ -1,6 +1,6 @@
 #include "log_file.h"
 
-#include "platform/regular_file.h"
+#include "common/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -55,7 +55,7 @@ void write(QtMsgType type, const QString& text)
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     // Nowhere to report a failure here: the previous handler has the message already. Something other
     // than a regular file that took the file's place meanwhile is left alone, as at start.
-    const int descriptor = platform::RegularFile::openForAppend(filePath);
+    const int descriptor = RegularFile::openForAppend(filePath);
     QFile file;
     if (descriptor >= 0 &&
         file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
@@ -83,7 +83,7 @@ QString defaultPath()
 void install(const QString& path, qint64 bound)
 {
     // Only a regular file is written; a file past the bound is not read, only set aside at the first line.
-    const QString refusal = platform::RegularFile::refusal(path, std::numeric_limits<qint64>::max());
+    const QString refusal = RegularFile::refusal(path, std::numeric_limits<qint64>::max());
     {
         const std::lock_guard<std::mutex> guard(lock);
         filePath = refusal.isEmpty() ? path : QString();

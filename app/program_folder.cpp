@@ -2,8 +2,9 @@
 
 #include "common/edition.h"
 #include "common/error.h"
-#include "platform/regular_file.h"
+#include "common/regular_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -130,15 +131,15 @@ void ProgramFolder::checkDatabases() const
     }
 }
 
-ProgramFolderLock::ProgramFolderLock(const QString& folder) : file_(QDir(folder).filePath(fileName()))
+ProgramFolderLock::ProgramFolderLock(const QString& folder) : path_(QDir(folder).filePath(fileName())), file_(path_)
 {
     // QLockFile reads a lock file it cannot take, to see whether its process still runs, and its
     // ".rmlock" helper too: a FIFO at either name would keep the program waiting before any window.
     // Qt writes a few short lines; a larger file is no lock of a program.
     constexpr qint64 largestLock = 4096;
-    const QString lockPath = QDir(folder).filePath(fileName());
+    const QString& lockPath = path_;
     for (const QString& path : {lockPath, lockPath + QStringLiteral(".rmlock")}) {
-        const QString refusal = platform::RegularFile::refusal(path, largestLock);
+        const QString refusal = RegularFile::refusal(path, largestLock);
         if (!refusal.isEmpty())
             throw Error(
                 QStringLiteral("Nie można zająć folderu programu %1: plik blokady %2 %3.").arg(folder, path, refusal));
@@ -162,9 +163,12 @@ bool ProgramFolderLock::heldByRunningProgram() const
 {
     qint64 pid = 0;
     QString host, application;
-    // A lock that cannot be read yet may be one another program is writing this moment.
-    if (!file_.getLockInfo(&pid, &host, &application))
-        return true;
+    // A lock that cannot be read may be one another program is writing this moment; an older one that
+    // cannot be read (no right to read it, say) is no sign of a running program.
+    if (!file_.getLockInfo(&pid, &host, &application)) {
+        const QDateTime written = QFileInfo(path_).lastModified();
+        return written.isValid() && written.secsTo(QDateTime::currentDateTime()) < 5;
+    }
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
         return true;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;

@@ -69,6 +69,7 @@ private:
     // by one that ended and could not be taken over (the folder cannot be written).
     bool heldByRunningProgram() const;
 
+    QString path_;
     QLockFile file_;
     bool acquired_;
 };

@@ -1,9 +1,14 @@
 #include "connection.h"
 
 #include "common/error.h"
+#include "common/regular_file.h"
 #include "text_match.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
+
+#include <limits>
 
 namespace werant::data {
 
@@ -48,6 +53,22 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 
 sqlite3* openDatabase(const QString& path, int flags)
 {
+    // SQLite reads the database and the files it keeps beside it (the rollback journal, the write-ahead
+    // log and its index) as any reader does: a FIFO or a device at one of those names would keep the
+    // program waiting for ever, and a link beside it would take its writes elsewhere. The database itself
+    // may be a link to a file.
+    const QFileInfo database(path);
+    if (database.exists() && !database.isFile() && !database.isDir())
+        throw Error(QStringLiteral("Plik bazy danych %1 nie jest zwykłym plikiem (jest kolejką FIFO, gniazdem albo "
+                                   "urządzeniem): program go nie otwiera.")
+                        .arg(path));
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        const QString beside = path + QLatin1String(companion);
+        const QString refusal = RegularFile::refusal(beside, std::numeric_limits<qint64>::max());
+        if (!refusal.isEmpty())
+            throw Error(QStringLiteral("Plik %1 obok bazy danych %2 %3: program nie otwiera tej bazy.")
+                            .arg(beside, path, refusal));
+    }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     // The functions have no side effects and depend on their arguments alone, so a file's schema may use them.

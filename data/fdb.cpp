@@ -32,6 +32,23 @@ Database open(const QString& path, int flags = SQLITE_OPEN_READWRITE)
     return Database(openDatabase(path, flags), sqlite3_close_v2);
 }
 
+// Opens the database at `path` so that SQLite can resolve what a crashed writer left beside it: without
+// the right to write the file, SQLite opens it read-only and can neither roll a journal back nor take a
+// log in, and that is what the refusal says.
+Database openToResolve(const QString& path)
+{
+    Database database = open(path);
+    if (sqlite3_db_readonly(database.get(), "main") == 1) {
+        for (const char* left : {"-journal", "-wal"}) {
+            if (QFileInfo::exists(path + QLatin1String(left)))
+                throw Error(QStringLiteral("brak prawa zapisu do pliku %1, więc SQLite nie może zastosować "
+                                           "pozostawionego obok pliku %2")
+                                .arg(path, path + QLatin1String(left)));
+        }
+    }
+    return database;
+}
+
 [[noreturn]] void fail(sqlite3* database)
 {
     throw Error(QString::fromUtf8(sqlite3_errmsg(database)));
@@ -150,7 +167,7 @@ void checkDeclarations(const QString& path)
     if (type != std::filesystem::file_type::regular)
         throw Error(QStringLiteral("to nie zwykły plik, lecz %1").arg(fileKind(type)));
     {
-        const Database database = open(path);
+        const Database database = openToResolve(path);
         const WorkBound bound(database.get(), sizeOf(path) + sizeOf(path + QLatin1String("-wal")));
         try {
             const QString check = readAll(database.get(), "PRAGMA quick_check");
@@ -195,7 +212,7 @@ void keepDeclarations(const QString& path, const QString& copy)
 {
     int read = SQLITE_OK;
     {
-        const Database database = open(path);
+        const Database database = openToResolve(path);
         read = sqlite3_exec(database.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) & 0xff;
         if (read == SQLITE_OK)
             read = backUp(database.get(), copy);

@@ -2,6 +2,7 @@
 
 #include "common/edition.h"
 #include "common/settings.h"
+#include "common/shown_text.h"
 #include "platform/shell.h"
 #include "signing.h"
 #include "web_update.h"
@@ -88,7 +89,7 @@ void UpdateCheck::Button1Click()
 void UpdateCheck::WebUpdate1Status(const QString& statusText, int, int)
 {
     if (statusList_)
-        statusList_->addItem(statusText);
+        statusList_->addItem(shownText(statusText));
 }
 
 void UpdateCheck::writeRestartFile() const

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/guard.h"
+#include "common/regular_file.h"
 #include "signing.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,13 +28,12 @@ constexpr int stallSeconds = 30;
 // link there is never followed and only a regular file of this user's is appended to.
 void appendToLog(const QString& path, const QByteArray& line)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int descriptor = RegularFile::openForAppend(path, 0600);
     if (descriptor < 0)
         return;
     QFile log;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+    if (::fstat(descriptor, &status) != 0 || status.st_uid != ::geteuid() ||
         !log.open(descriptor, QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return;

@@ -1,6 +1,7 @@
 #include "web_update_wizard.h"
 
 #include "common/guard.h"
+#include "common/shown_text.h"
 
 #include "common/error.h"
 #include "platform/message_box.h"
@@ -308,7 +309,8 @@ void WebUpdateWizard::afterLicense()
     }
     components_->clear();
     for (const UpdateFile& file : files)
-        components_->addItem(QStringLiteral("%1 (%2)").arg(file.target, QLocale().formattedDataSize(file.size)));
+        components_->addItem(
+            QStringLiteral("%1 (%2)").arg(shownText(file.target), QLocale().formattedDataSize(file.size)));
     showPage(
         Page::Components, texts_.nextButton,
         [this] {

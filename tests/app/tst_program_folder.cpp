@@ -7,6 +7,7 @@
 #include "support/planted_fifo.h"
 #include "support/test_main.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -287,20 +288,32 @@ private slots:
     void aLockThatCannotBeMadeIsNamedWithTheSystemsReason_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("staleLock");
-        QTest::newRow("no write right") << "read-only" << false;
-        QTest::newRow("no write right, a killed program's lock") << "read-only" << true;
-        QTest::newRow("a full disk") << "full" << false;
+        QTest::addColumn<QString>("left");  // the lock a killed program left: none, one, or one no one may read
+        QTest::newRow("no write right") << "read-only"
+                                        << "";
+        QTest::newRow("no write right, a killed program's lock") << "read-only"
+                                                                 << "stale";
+        QTest::newRow("no write right, an hour-old lock no one may read") << "read-only"
+                                                                          << "unreadable";
+        QTest::newRow("a full disk") << "full"
+                                     << "";
     }
     void aLockThatCannotBeMadeIsNamedWithTheSystemsReason()
     {
         QFETCH(QString, fault);
-        QFETCH(bool, staleLock);
+        QFETCH(QString, left);
         test::SmallDisk disk(64 * 1024);
         const QString folder = fault == "full" ? disk.path() : executable;
         const QString lock = folder + '/' + ProgramFolderLock::fileName();
-        if (staleLock)
+        if (!left.isEmpty())
             writeStaleLock(lock);
+        if (left == "unreadable") {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            file.close();
+            QVERIFY(QFile::setPermissions(lock, {}));
+        }
         const QString before = entry(lock);
         QString error, reason;
         if (fault == "full") {

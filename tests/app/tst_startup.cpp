@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
@@ -290,35 +291,51 @@ private slots:
     }
 
     // The settings file is QSettings' to open: it would wait on a FIFO for ever, read a huge file whole
-    // for minutes and write through a link. Such a file is named once; the window starts with its
-    // defaults, and the file is left as it is when the program ends.
+    // for minutes and write through a link; it waits for the lock beside it for as long as it takes.
+    // Such a file is named once; the window starts with its defaults, and the file is left as it is when
+    // the program ends.
     void aSettingsFileThatIsNoSmallRegularFileIsNamedAndLeftAsItIs_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("suffix");  // what is planted: the settings file, or its lock
         QTest::addColumn<QString>("reason");
         QTest::newRow("a FIFO") << "fifo"
+                                << ""
                                 << "jest kolejką FIFO";
         QTest::newRow("a link to settings elsewhere") << "link"
+                                                      << ""
                                                       << "jest dowiązaniem symbolicznym do %1";
         QTest::newRow("1.5 GB") << "huge"
+                                << ""
                                 << "ma ponad 1 MiB";
+        QTest::newRow("a FIFO at its lock") << "fifo"
+                                            << ".lock"
+                                            << "jest kolejką FIFO";
+        QTest::newRow("its lock held by another program") << "held"
+                                                          << ".lock"
+                                                          << "zajmuje inny program";
     }
     void aSettingsFileThatIsNoSmallRegularFileIsNamedAndLeftAsItIs()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, suffix);
         QFETCH(QString, reason);
         // GIVEN a home folder of this test, whose settings file is one of these
         makeProgramFolder();
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(dir->filePath(QStringLiteral("dom"))));
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
-        const QString settings = ui::Placement::file();
+        const QString settings = ui::Placement::file() + suffix;
         QVERIFY2(settings.startsWith(dir->path()), qPrintable(settings));
         QVERIFY(QDir().mkpath(QFileInfo(settings).absolutePath()));
         const QString elsewhere = dir->filePath(QStringLiteral("inne.ini"));
         const QByteArray saved = "[window]\nmaximized=false\nnormal=@Rect(10 10 300 200)\n";
         std::unique_ptr<test::PlantedFifo> fifo;
-        if (kind == "fifo") {
+        std::unique_ptr<QLockFile> held;
+        if (kind == "held") {
+            held = std::make_unique<QLockFile>(settings);
+            QVERIFY(held->tryLock(0));
+        } else if (kind == "fifo") {
             fifo = std::make_unique<test::PlantedFifo>(settings);
             QVERIFY(fifo->made);
         } else if (kind == "link") {

@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "data/query_model.h"
 #include "data/text_match.h"
+#include "support/planted_fifo.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 
@@ -47,6 +48,7 @@ private slots:
     {
         path = dir.filePath(QStringLiteral("test-%1.db").arg(QTest::currentTestFunction()));
         QFile::remove(path);
+        QDir(path).removeRecursively();
     }
 
     void likeMatchFollowsSqlRules_data()
@@ -154,6 +156,16 @@ private slots:
         QTest::newRow("a directory") << "directory"
                                      << "select * from dokumenty"
                                      << "unable to open database file";
+        // SQLite would wait on a FIFO for ever, whether it is the database or a file SQLite keeps beside it.
+        QTest::newRow("a FIFO") << "fifo"
+                                << "select * from dokumenty"
+                                << "nie jest zwykłym plikiem";
+        QTest::newRow("a FIFO as its journal") << "fifo-journal"
+                                               << "select * from dokumenty"
+                                               << "-journal obok bazy danych %1 jest kolejką FIFO";
+        QTest::newRow("a FIFO as its log") << "fifo-wal"
+                                           << "select * from dokumenty"
+                                           << "-wal obok bazy danych %1 jest kolejką FIFO";
     }
     void badFilesGiveSqliteMessageWithFileName()
     {
@@ -169,6 +181,13 @@ private slots:
         }
         if (setup == QLatin1String("directory"))
             QVERIFY(QDir().mkpath(path));
+        std::unique_ptr<test::PlantedFifo> fifo;
+        if (setup.startsWith(QLatin1String("fifo"))) {
+            if (setup != QLatin1String("fifo"))
+                test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)")});
+            fifo = std::make_unique<test::PlantedFifo>(path + setup.mid(4));
+            QVERIFY(fifo->made);
+        }
         Connection connection(QStringLiteral("c"));
         connection.setDatabase(path);
         try {
@@ -177,7 +196,8 @@ private slots:
             query.open();
             QFAIL("no error");
         } catch (const Error& error) {
-            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            const QString expected = message.contains(QLatin1String("%1")) ? message.arg(path) : message;
+            QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
             QVERIFY2(error.message().contains(path), qPrintable(error.message()));
         }
         if (setup == QLatin1String("missing"))

@@ -157,13 +157,14 @@ private slots:
         log.begin(area, QStringLiteral("nazwa dokumentu ze znacznikami w okienku komunikatu"));
         QString read;
         QTimer::singleShot(0, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            const QList<QLabel*> labels = labelsShowing(box, text);
-            if (!labels.isEmpty())
-                read = readAloud(labels.front());
-            box->accept();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                const QList<QLabel*> labels = labelsShowing(box, text);
+                if (!labels.isEmpty())
+                    read = readAloud(labels.front());
+            }
+            if (modal != nullptr)
+                modal->close();
         });
         platform::MessageBox::error(nullptr, text);
         log.observed(read);

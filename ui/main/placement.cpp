@@ -1,8 +1,9 @@
 #include "placement.h"
 
-#include "platform/regular_file.h"
+#include "common/regular_file.h"
 
 #include <QDebug>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -60,7 +61,7 @@ Placement Placement::load()
     Placement placement;
     // QSettings opens the file itself, waiting on a FIFO and reading a huge file whole: it is looked at first.
     const QString path = file();
-    const QString refusal = platform::RegularFile::refusal(path, largestFile);
+    const QString refusal = RegularFile::refusal(path, largestFile);
     if (!refusal.isEmpty()) {
         qWarning().noquote() << QStringLiteral(
                                     "werant: plik ustawień %1 %2; okno ma ustawienia domyślne, a plik "
@@ -77,8 +78,27 @@ Placement Placement::load()
 void Placement::save() const
 {
     // QSettings reads the file again before it replaces it; one that was refused at start is left as it is.
-    if (!platform::RegularFile::refusal(file(), largestFile).isEmpty())
+    if (!RegularFile::refusal(file(), largestFile).isEmpty())
         return;
+    // QSettings waits for its lock file beside the settings for as long as it takes: a FIFO there, or a
+    // lock another process holds, would keep the program from ending. The placement is then not saved.
+    const QString lockPath = file() + QStringLiteral(".lock");
+    constexpr qint64 largestLock = 4096;
+    if (const QString refusal = RegularFile::refusal(lockPath, largestLock); !refusal.isEmpty()) {
+        qWarning().noquote()
+            << QStringLiteral("werant: plik %1 %2; położenie okna nie zostało zapisane").arg(lockPath, refusal);
+        return;
+    }
+    {
+        QLockFile lock(lockPath);
+        if (!lock.tryLock(0)) {
+            qWarning().noquote() << QStringLiteral(
+                                        "werant: plik %1 zajmuje inny program zapisujący ustawienia; położenie okna "
+                                        "nie zostało zapisane")
+                                        .arg(lockPath);
+            return;
+        }
+    }
     QSettings settings(file(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/normal"), normal);
     settings.setValue(QStringLiteral("window/maximized"), maximized);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace werant::platform {
+namespace werant {
 
 class RegularFile {
 public:
@@ -16,10 +16,10 @@ public:
     // of at most `largest` bytes. A link at `path` itself is never followed.
     static QString refusal(const QString& path, qint64 largest);
 
-    // Opens `path` for appending, made when missing, with no wait and without following a link at its
-    // name; returns the descriptor, or -1 with errno set (ELOOP for a link, ENXIO for a FIFO no one
-    // reads, EINVAL for anything else that is not a regular file).
-    static int openForAppend(const QString& path);
+    // Opens `path` for appending, made with `mode` when missing, with no wait and without following a
+    // link at its name; returns the descriptor, or -1 with errno set (ELOOP for a link, ENXIO for a FIFO
+    // no one reads, EINVAL for anything else that is not a regular file).
+    static int openForAppend(const QString& path, unsigned mode = 0666);
 };
 
-}  // namespace werant::platform
+}  // namespace werant

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace werant::platform {
+namespace werant {
 
 namespace {
 
@@ -47,10 +47,10 @@ QString RegularFile::refusal(const QString& path, qint64 largest)
     return {};
 }
 
-int RegularFile::openForAppend(const QString& path)
+int RegularFile::openForAppend(const QString& path, unsigned mode)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
     if (descriptor < 0)
         return -1;
     struct stat status {};
@@ -62,4 +62,4 @@ int RegularFile::openForAppend(const QString& path)
     return descriptor;
 }
 
-}  // namespace werant::platform
+}  // namespace werant
