@@ -91,6 +91,28 @@ QString readAloud(QLabel* label)
     return read;
 }
 
+// The catalogue's list as the program shows it: a table dokumenty with one name, made by `insert`, read
+// by addok into a view.
+struct CatalogueList {
+    CatalogueList(const QString& path, const QString& insert)
+    {
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text)"), insert});
+        connection.setDatabase(path);
+        connection.connect();
+        addok.open();
+        view.setModel(&model);
+        view.resize(600, 200);
+        view.show();
+    }
+
+    data::Connection connection{QStringLiteral("adConnection1")};
+    data::Query addok{QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                      data::Query::Mode::Direct};
+    data::DataSource source{QStringLiteral("Datadok"), &addok};
+    data::QueryModel model{source, {{QStringLiteral("nazwa"), QStringLiteral("Nazwa")}}};
+    QTableView view;
+};
+
 // Lays the label out and paints it, as the screen would; markup would load its pictures here.
 void paint(QWidget* widget)
 {
@@ -244,33 +266,13 @@ private slots:
         QFETCH(int, which);
         const QString text = hostileTexts().at(which);
         log.begin(area, QStringLiteral("znaczniki w nazwie dokumentu: komórka listy i podpowiedź"));
-        const QString path = dir->filePath(QStringLiteral("trovix.db"));
-        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text)")});
-        {
-            data::Connection writer(QStringLiteral("writer"));
-            writer.setDatabase(path);
-            writer.connect();
-            data::Query rows(QStringLiteral("rows"), writer, QStringLiteral("select * from dokumenty"),
-                             data::Query::Mode::Direct);
-            rows.open();
-            rows.insert();
-            rows.setField(QStringLiteral("nazwa"), text);
-            rows.post();
-            rows.save();
-        }
-        data::Connection connection(QStringLiteral("adConnection1"));
-        connection.setDatabase(path);
-        connection.connect();
-        data::Query addok(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
-                          data::Query::Mode::Direct);
-        addok.open();
-        data::DataSource source(QStringLiteral("Datadok"), &addok);
-        data::QueryModel model(source, {{QStringLiteral("nazwa"), QStringLiteral("Nazwa")}});
-        QTableView view;
-        view.setModel(&model);
-        view.resize(600, 200);
-        view.show();
-        (void)view.grab();
+        QString quoted = text;
+        quoted.replace(u'\'', QLatin1String("''"));
+        CatalogueList list(dir->filePath(QStringLiteral("trovix.db")),
+                           QStringLiteral("insert into dokumenty values ('%1')").arg(quoted));
+        const data::QueryModel& model = list.model;
+        const QTableView& view = list.view;
+        (void)list.view.grab();
         QCOMPARE(model.index(0, 0).data().toString(), text);
 
         const QPoint cell = view.visualRect(model.index(0, 0)).center();
@@ -293,22 +295,11 @@ private slots:
     void aHugeValueIsShownCutAndKeptWhole()
     {
         log.begin(area, QStringLiteral("nazwa dokumentu o 20 milionach znaków"));
-        const QString path = dir->filePath(QStringLiteral("trovix.db"));
         const qsizetype huge = 20'000'000;
-        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text)"),
-                             QStringLiteral("insert into dokumenty values (hex(zeroblob(%1)) || 'Z')").arg(huge / 2)});
-        data::Connection connection(QStringLiteral("adConnection1"));
-        connection.setDatabase(path);
-        connection.connect();
-        data::Query addok(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
-                          data::Query::Mode::Direct);
-        addok.open();
-        data::DataSource source(QStringLiteral("Datadok"), &addok);
-        data::QueryModel model(source, {{QStringLiteral("nazwa"), QStringLiteral("Nazwa")}});
-        QTableView view;
-        view.setModel(&model);
-        view.resize(600, 200);
-        view.show();
+        CatalogueList list(dir->filePath(QStringLiteral("trovix.db")),
+                           QStringLiteral("insert into dokumenty values (hex(zeroblob(%1)) || 'Z')").arg(huge / 2));
+        const data::QueryModel& model = list.model;
+        QTableView& view = list.view;
         QElapsedTimer painting;
         painting.start();
         (void)view.grab();
@@ -324,7 +315,7 @@ private slots:
         QCOMPARE(shown.back(), QChar(0x2026));
         QVERIFY(model.index(0, 0).data(Qt::ToolTipRole).toString().size() < 2 * shownTextLimit);
         QCOMPARE(model.index(0, 0).data(Qt::EditRole).toString().size(), huge + 1);
-        QCOMPARE(addok.field(QStringLiteral("nazwa")).toString().size(), huge + 1);
+        QCOMPARE(list.addok.field(QStringLiteral("nazwa")).toString().size(), huge + 1);
 
         // The category tree shows a long node cut too, and filters by the whole text.
         documents::CategoryTreeModel treeModel;
