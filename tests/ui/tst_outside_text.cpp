@@ -137,6 +137,13 @@ class OutsideTextTest : public QObject {
         return {QStringLiteral("<img src=\"%1\">").arg(picture), QStringLiteral("<b>x</b>")};
     }
 
+    // Starts the record of a case for the reliability report; the test's folder is written "<folder>".
+    void begin(const QString& fault)
+    {
+        log.begin(area, fault);
+        log.mask(dir->path());
+    }
+
     // The labels below `top` whose text contains `text`, painted.
     QList<QLabel*> labelsShowing(QWidget* top, const QString& text)
     {
@@ -157,7 +164,6 @@ private slots:
         picture = dir->filePath(QStringLiteral("picture.png"));
         probe = std::make_unique<PictureProbe>(picture);
         platform::MessageBox::setHandler({});
-        log.mask(picture, QStringLiteral("<plik>"));
     }
     void cleanup()
     {
@@ -176,7 +182,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = QStringLiteral("Nieprawidłowa nazwa dokumentu „%1”").arg(hostileTexts().at(which));
-        log.begin(area, QStringLiteral("nazwa dokumentu ze znacznikami w okienku komunikatu"));
+        begin(QStringLiteral("nazwa dokumentu ze znacznikami w okienku komunikatu"));
         QString read;
         QTimer::singleShot(0, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -200,7 +206,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString reason = hostileTexts().at(which);
-        log.begin(area, QStringLiteral("serwer dokumentów odpowiada „404 <znaczniki>”"));
+        begin(QStringLiteral("serwer dokumentów odpowiada „404 <znaczniki>”"));
         test::HttpServer http;
         test::HttpServer::Response answer;
         answer.behaviour = test::HttpServer::Behaviour::Raw;
@@ -227,8 +233,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = hostileTexts().at(which);
-        log.begin(area, QStringLiteral("znaczniki w nazwie tabeli i numerze polisy w auta.db"));
-        log.mask(dir->path());
+        begin(QStringLiteral("znaczniki w nazwie tabeli i numerze polisy w auta.db"));
         QString quoted = text;
         quoted.replace(u'\'', QLatin1String("''"));
         QString named = text;
@@ -265,7 +270,7 @@ private slots:
     {
         QFETCH(int, which);
         const QString text = hostileTexts().at(which);
-        log.begin(area, QStringLiteral("znaczniki w nazwie dokumentu: komórka listy i podpowiedź"));
+        begin(QStringLiteral("znaczniki w nazwie dokumentu: komórka listy i podpowiedź"));
         QString quoted = text;
         quoted.replace(u'\'', QLatin1String("''"));
         CatalogueList list(dir->filePath(QStringLiteral("trovix.db")),
@@ -294,7 +299,7 @@ private slots:
     // A huge value is shown as its bounded beginning with an ellipsis; what is stored and edited stays whole.
     void aHugeValueIsShownCutAndKeptWhole()
     {
-        log.begin(area, QStringLiteral("nazwa dokumentu o 20 milionach znaków"));
+        begin(QStringLiteral("nazwa dokumentu o 20 milionach znaków"));
         const qsizetype huge = 20'000'000;
         CatalogueList list(dir->filePath(QStringLiteral("trovix.db")),
                            QStringLiteral("insert into dokumenty values (hex(zeroblob(%1)) || 'Z')").arg(huge / 2));
