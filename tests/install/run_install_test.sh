@@ -66,6 +66,11 @@ if window_of "$pid" "$title" >/dev/null; then pass "first start shows the window
 for file in trovix.db deklaracje.db selvo.db auta.db tree.txt; do
     cmp -s "$shipped/$file" "$user/$file" || fail "$file not laid out in the user's folder"
 done
+# The firm's register starts empty: no demo vehicles, policies or vignettes, the counter at 1.
+rows=$(python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); print(" ".join(str(c.execute("select count(*) from " + t).fetchone()[0]) for t in ("auta", "oc", "ac", "nw", "wineta")))' "$user/auta.db")
+[ "$rows" = "0 0 0 0 0" ] && pass "the vehicle register starts empty" || fail "the shipped register holds rows: $rows"
+counter=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("select group_concat(id) from id").fetchone()[0])' "$user/selvo.db")
+[ "$counter" = "1" ] && pass "the identifier counter starts at 1" || fail "the identifier counter is $counter"
 [ -f "$user/werant.lock" ] || fail "no lock file in the user's folder"
 [ "$(readlink "/proc/$pid/cwd")" = "$user" ] && pass "the user's folder is the current folder" ||
     fail "current folder is $(readlink "/proc/$pid/cwd")"

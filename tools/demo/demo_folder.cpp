@@ -230,7 +230,8 @@ void makeCounter(const Options& options)
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);
-    db.exec("CREATE TABLE id (id INTEGER); INSERT INTO id VALUES (4)");
+    db.exec(options.sampleFleet ? "CREATE TABLE id (id INTEGER); INSERT INTO id VALUES (4)"
+                                : "CREATE TABLE id (id INTEGER); INSERT INTO id VALUES (1)");
     db.commit();
 }
 
@@ -251,6 +252,10 @@ void makeVehicles(const Options& options)
         "CREATE TABLE ac (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NR VARCHAR(30), WART NUMERIC);"
         "CREATE TABLE nw (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);"
         "CREATE TABLE wineta (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC);");
+    if (!options.sampleFleet) {
+        db.commit();
+        return;
+    }
     const char* insert =
         "INSERT INTO auta (id, NRREJ, MARKA, PRZEZNACZENIE, NRSIL, NRDOW, ROKPR, DATAREJ, KOLOR, "
         "POJEMNOSC, RODZPAL, UWAGI, PRZEBIEG) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";

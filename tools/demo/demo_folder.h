@@ -13,6 +13,9 @@ struct Options {
     int documents = 0;       // 0: the hand-written catalogue; otherwise that many generated documents
     bool overwrite = false;  // replace databases that exist already
     QString program;         // copied in (always replaced) with the browser engine beside it; empty: none
+    // The demo firm's vehicles, policies and counter; without them the vehicle tables are empty and the
+    // counter starts at 1, as the starting files a package ships for a firm of its own.
+    bool sampleFleet = true;
 };
 
 // Writes the folder; throws std::runtime_error with SQLite's or the file's message on failure.

@@ -1,5 +1,6 @@
 // Lays out a demo program folder:
 // make_demo <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>]
+//           [--no-sample-fleet]
 #include "demo_folder.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,10 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     werant::demo::Options options;
     const auto usage = [argv] {
-        std::fprintf(
-            stderr, "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>] "
+                     "[--no-sample-fleet]\n",
+                     argv[0]);
         return 2;
     };
     for (int i = 1; i < arguments.size(); ++i) {
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
             options.program = arguments[++i];
         } else if (argument == QLatin1String("--overwrite")) {
             options.overwrite = true;
+        } else if (argument == QLatin1String("--no-sample-fleet")) {
+            options.sampleFleet = false;
         } else if (options.programFolder.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
             options.programFolder = argument;
         } else {
