@@ -144,7 +144,7 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
 
     connect(&update_, &WebUpdate::cannotCheck, this, [this](const QString& reason) {
         outcome_ = Outcome::CannotCheck;
-        result_->setText(reason);
+        platform::showOutsideText(result_, reason);
         showPage(
             Page::Result, texts_.exitButton, [this] { accept(); }, true);
     });
