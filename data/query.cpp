@@ -558,22 +558,63 @@ void Query::deleteStored(qint64 rowid)
     statement.step();
 }
 
+std::optional<QVariantList> Query::storedValues(qint64 rowid) const
+{
+    Statement statement(connection_, "SELECT * FROM " + quotedName(writableTable()) + " WHERE rowid=?");
+    statement.bind(1, rowid);
+    if (!statement.step())
+        return std::nullopt;
+    QVariantList values;
+    for (int column = 0; column < columns_.size(); ++column)
+        values.append(statement.value(column));
+    return values;
+}
+
 void Query::reloadRow(size_t row)
 {
     // Reads back what the file holds, defaults and conversions of its column types included; the row's
     // changes are written then, so none is dirty any more.
     RowStore::Change& change = rows_.makeChange(row);
-    Statement statement(connection_, "SELECT * FROM " + quotedName(writableTable()) + " WHERE rowid=?");
-    statement.bind(1, change.rowid);
-    if (!statement.step()) {
-        change.dirty.clear();
-        return;
-    }
-    QVariantList values;
-    for (int column = 0; column < columns_.size(); ++column)
-        values.append(statement.value(column));
-    change.values = std::move(values);
+    if (std::optional<QVariantList> values = storedValues(change.rowid))
+        change.values = std::move(*values);
     change.dirty.clear();
+}
+
+std::optional<RowCopy> Query::copyRow(int row)
+{
+    requireOpen();
+    fetchAll();
+    const QString table = writableTable();
+    if (row < 0 || row >= loadedCount())
+        throw Error(QStringLiteral("%1: nie ma wiersza %2").arg(name_).arg(row));
+    const size_t index = size_t(storeIndex(row));
+    if (!rows_.stored(index))
+        return std::nullopt;
+    return RowCopy(connection_, table, rows_.rowid(index));
+}
+
+void Query::showStored(int row, qint64 rowid)
+{
+    requireOpen();
+    fetchAll();
+    post();
+    std::optional<QVariantList> values = storedValues(rowid);
+    if (!values)
+        throw Error(QStringLiteral("%1: plik nie ma wiersza o rowid %2").arg(name_).arg(rowid));
+    row = std::clamp(row, 0, loadedCount());
+    // Like a new row, it goes before the row shown at `row` in the table's order too.
+    const int at = row < loadedCount() ? storeIndex(row) : int(rows_.size());
+    beginReset();
+    listVisible();
+    rows_.insert(size_t(at), std::make_unique<RowStore::Change>(RowStore::Change{rowid, std::move(*values), {}}));
+    rows_.setStored(size_t(at), true);
+    rows_.setState(size_t(at), RowStore::State::Stored);
+    for (int& index : visible_) {
+        if (index >= at)
+            ++index;
+    }
+    visible_.insert(visible_.begin() + row, at);
+    endReset(row);
 }
 
 void Query::setFilter(const QString& text, const QVariantList& parameters)

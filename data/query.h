@@ -6,6 +6,7 @@
 #pragma once
 
 #include "current_row.h"
+#include "row_copy.h"
 #include "row_filter.h"
 #include "row_store.h"
 
@@ -17,6 +18,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace werant::data {
@@ -93,6 +95,14 @@ public:
     void save();
     bool hasPendingChanges() const;
 
+    // The row shown at visible position `row` as the file holds it, every column with its type; none for
+    // a row not written to the file yet. Throws when the rows cannot be written back (a view).
+    std::optional<RowCopy> copyRow(int row);
+    // Shows the row the file holds under `rowid`, written there past this query (a deleted row put back),
+    // at visible position `row` (from 0 to the row count) and makes it current; the rows from there move
+    // down. Throws, changing nothing, when the file holds no such row.
+    void showStored(int row, qint64 rowid);
+
     // A condition in SQL WHERE syntax over one row; `parameters` are bound to its `?` marks, so text
     // from a user or a file never becomes SQL. Takes effect while the filter is switched on.
     void setFilter(const QString& text, const QVariantList& parameters = {});
@@ -128,6 +138,8 @@ private:
     qint64 writeRow(bool stored, qint64 rowid, const QVariantList& values, const std::vector<bool>& dirty);
     void deleteStored(qint64 rowid);
     void reloadRow(size_t row);
+    // Every column of the row the file holds under `rowid`; none when there is no such row.
+    std::optional<QVariantList> storedValues(qint64 rowid) const;
     void beginReset();
     void endReset(int current);
     void reserveRows(const QString& table);

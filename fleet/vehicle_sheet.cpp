@@ -4,14 +4,20 @@
 #include "data/fdb.h"
 #include "fleet/tdauta.h"
 #include "platform/message_box.h"
+#include "platform/outside_text.h"
 #include "widgets/busy_pointer.h"
 #include "widgets/db_grid.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace werant::fleet {
 
@@ -39,7 +45,10 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
                                  {QStringLiteral("POJEMNOSC"), {}},
                                  {QStringLiteral("NRSIL"), QStringLiteral("NR SILNIKA")},
                                  {QStringLiteral("PRZEBIEG"), {}}},
-                                this))
+                                this)),
+      undoBar_(new QFrame(this)),
+      undoText_(new QLabel(undoBar_)),
+      undoButton_(makeButton("VehicleUndoButton", QStringLiteral("Cofnij"), undoBar_))
 {
     grid_->setAccessibleName(QStringLiteral("Pojazdy"));
     grid_->horizontalHeader()->setStretchLastSection(false);
@@ -55,14 +64,32 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     connect(edit, &QPushButton::clicked, this, guarded([this] { AdvGlowButton42Click(); }));
     connect(remove, &QPushButton::clicked, this, guarded([this] { AdvGlowButton41Click(); }));
 
+    undoBar_->setObjectName(QStringLiteral("VehicleUndoBar"));
+    undoBar_->setAccessibleName(QStringLiteral("Usunięty pojazd"));
+    undoBar_->setFrameShape(QFrame::StyledPanel);
+    undoText_->setObjectName(QStringLiteral("VehicleUndoText"));
+    undoButton_->installEventFilter(this);
+    connect(undoButton_, &QPushButton::clicked, this, guarded([this] { VehicleUndoButtonClick(); }));
+    auto* bar = new QHBoxLayout(undoBar_);
+    bar->addWidget(undoText_);
+    bar->addWidget(undoButton_);
+    bar->addStretch();
+    undoBar_->hide();
+    // Whatever changes the list, a filter or reading it again, ends the offer; a deletion and "Cofnij"
+    // change it too, before the bar is shown or after it is no longer needed.
+    connect(&fdb.adauta, &data::Query::reset, this, guarded([this] { dropUndo(); }));
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(edit);
     buttons->addWidget(remove);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(undoBar_);
     layout->addWidget(grid_);
     layout->addLayout(buttons);
+    // Right after "Usuń ", the Tab key reaches "Cofnij".
+    setTabOrder(remove, undoButton_);
 }
 
 bool VehicleSheet::hasVehicle() const
@@ -72,6 +99,7 @@ bool VehicleSheet::hasVehicle() const
 
 void VehicleSheet::AdvGlowButton40Click()
 {
+    dropUndo();
     data::Query& query = fdb_.adauta;
     const qint32 id = fdb_.newVehicleIdentifier();
     dauta_.checkColumns();
@@ -88,6 +116,7 @@ void VehicleSheet::AdvGlowButton40Click()
 
 void VehicleSheet::AdvGlowButton42Click()
 {
+    dropUndo();
     if (!hasVehicle()) {
         platform::MessageBox::inform(this, QStringLiteral("Wybierz pojazd"));
         return;
@@ -105,11 +134,13 @@ void VehicleSheet::AdvGlowButton42Click()
 
 void VehicleSheet::AdvGlowButton41Click()
 {
+    dropUndo();
     if (!hasVehicle()) {
         platform::MessageBox::inform(this, QStringLiteral("Wybierz pojazd"));
         return;
     }
     data::Query& query = fdb_.adauta;
+    std::optional<DeletedVehicle> deleted = DeletedVehicle::copyCurrent(fdb_);
     query.remove();
     try {
         const widgets::BusyPointer busy;
@@ -119,6 +150,43 @@ void VehicleSheet::AdvGlowButton41Click()
         query.revert();
         throw;
     }
+    if (deleted)
+        offerUndo(std::move(*deleted));
+}
+
+void VehicleSheet::VehicleUndoButtonClick()
+{
+    // Taken off the bar first: the list shows the vehicle again in a reset, which ends the offer.
+    std::optional<DeletedVehicle> deleted = std::exchange(deleted_, std::nullopt);
+    if (!deleted)
+        return;
+    try {
+        const widgets::BusyPointer busy;
+        deleted->restore(fdb_);
+    } catch (...) {
+        deleted_ = std::move(deleted);
+        throw;
+    }
+    dropUndo();
+}
+
+void VehicleSheet::offerUndo(DeletedVehicle deleted)
+{
+    deleted_ = std::move(deleted);
+    platform::showOutsideText(undoText_, deleted_->notice());
+    undoButton_->setAccessibleDescription(undoText_->text());
+    undoBar_->show();
+}
+
+void VehicleSheet::dropUndo()
+{
+    deleted_.reset();
+    if (undoBar_->isHidden())
+        return;
+    const bool hadFocus = undoBar_->isAncestorOf(QApplication::focusWidget());
+    undoBar_->hide();
+    if (hadFocus)
+        grid_->setFocus(Qt::OtherFocusReason);
 }
 
 void VehicleSheet::DBGrid6CtrlDelete()
@@ -132,14 +200,26 @@ void VehicleSheet::DBGrid6CtrlDelete()
 
 bool VehicleSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    if ((watched == grid_ || watched == undoButton_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+        if (watched == grid_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
             DBGrid6CtrlDelete();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !undoBar_->isHidden()) {
+            dropUndo();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VehicleSheet::hideEvent(QHideEvent* event)
+{
+    // Another sheet was brought up; a minimized window is no action.
+    if (!event->spontaneous())
+        dropUndo();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace werant::fleet

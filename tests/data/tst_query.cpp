@@ -4,6 +4,7 @@
 #include "data/data_source.h"
 #include "data/query.h"
 #include "data/query_model.h"
+#include "data/row_copy.h"
 #include "data/text_match.h"
 #include "support/planted_fifo.h"
 #include "support/sqlite_fixture.h"
@@ -429,6 +430,89 @@ private slots:
         QVERIFY(!held.hasPendingChanges());
         connection.close();
         QCOMPARE(test::selectRows(path, QStringLiteral("select * from auta")), QStringList({QStringLiteral("2|2020")}));
+    }
+
+    // A deleted row copied from the file beforehand goes back with every value in its type and bytes,
+    // under its rowid while that is free, and the list shows it at the place it was deleted from.
+    void deletedRowComesBackExactlyAtItsPlace_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("rowidTaken");  // another row took the deleted row's rowid meanwhile
+        const QString plain = QStringLiteral(
+            "create table auta (n text, i integer, t varchar(10), r real, b blob, x numeric, "
+            "d text default 'brak', s)");
+        QTest::newRow("first row") << plain << 0 << false;
+        QTest::newRow("middle row") << plain << 1 << false;
+        QTest::newRow("last row") << plain << 2 << false;
+        QTest::newRow("rowid taken meanwhile") << plain << 1 << true;
+        QTest::newRow("identifier is the rowid")
+            << QStringLiteral(
+                   "create table auta (i integer primary key, n text, t varchar(10), r real, b blob, "
+                   "x numeric, d text default 'brak', s)")
+            << 1 << false;
+        QTest::newRow("generated column")
+            << QStringLiteral(
+                   "create table auta (n text, i integer, t varchar(10), r real, b blob, x numeric, "
+                   "d text default 'brak', s, g generated always as (i * 2) stored)")
+            << 1 << false;
+    }
+    void deletedRowComesBackExactlyAtItsPlace()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, position);
+        QFETCH(bool, rowidTaken);
+        // Text that is not UTF-8, a number kept as text in a column of numbers and the other way round,
+        // a blob, a real, and nulls where the column has a default.
+        test::execSql(path,
+                      {table, QStringLiteral("insert into auta (n, i, t, r, b, x, d, s) values "
+                                             "('a', 10, 'WA 1', 1.5, x'00', 1, 'x', 'y'), "
+                                             "('b', 20, '0042', 2.0, x'00ff10', 'abc', null, cast(x'c328' as text)), "
+                                             "('c', 30, 42, null, null, 3.25, 'z', 7)")});
+        const QStringList before = test::exactRows(path, QStringLiteral("auta"), QStringLiteral("n"));
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("adauta"), connection, QStringLiteral("select * from auta"), Query::Mode::Held);
+        query.open();
+        const QStringList listed = names(query, QStringLiteral("n"));
+        const QString deleted = listed.at(position);
+        query.setCurrentRow(position);
+        std::optional<RowCopy> copy = query.copyRow(position);
+        QVERIFY(copy.has_value());
+        QCOMPARE(copy->value(QStringLiteral("N")), QVariant(deleted));
+        query.remove();
+        query.save();
+        qint64 taker = 0;
+        if (rowidTaken) {
+            connection.exec(QStringLiteral("insert into auta (rowid, n) values (%1, 'nowy')")
+                                .arg(copy->rowid())
+                                .toUtf8()
+                                .constData());
+            taker = sqlite3_last_insert_rowid(connection.handle());
+        }
+        const qint64 rowid = copy->insert(connection);
+        QCOMPARE(rowid != copy->rowid(), rowidTaken);
+        query.showStored(position, rowid);
+        QCOMPARE(names(query, QStringLiteral("n")), listed);
+        QCOMPARE(query.currentRow(), position);
+        QCOMPARE(query.field(QStringLiteral("t")), copy->value(QStringLiteral("t")));
+        QVERIFY(!query.hasPendingChanges());
+        connection.close();
+        QStringList after = test::exactRows(path, QStringLiteral("auta"), QStringLiteral("n"));
+        if (!rowidTaken) {
+            QCOMPARE(after, before);
+            return;
+        }
+        // The row that took the rowid sorts last; the deleted one came back under a new rowid, every
+        // column as it was.
+        QCOMPARE(after.takeLast().section(u'|', 0, 0), QString::number(taker));
+        const auto columns = [](QStringList rows) {
+            for (QString& row : rows)
+                row = row.section(u'|', 1);
+            return rows;
+        };
+        QCOMPARE(columns(after), columns(before));
     }
 
     void directPostRefusedKeepsTypedValues()

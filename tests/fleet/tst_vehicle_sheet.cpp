@@ -1,6 +1,7 @@
 // The vehicle sheet and the vehicle window on a real program folder: what reaches auta.db and selvo.db
 // is read back from the files once the program's connections let go of them.
 #include "common/error.h"
+#include "common/guard.h"
 #include "data/fdb.h"
 #include "fleet/date_field.h"
 #include "fleet/tdauta.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,6 +43,9 @@ const QString firstVehicle =
     QStringLiteral("(7, 'WX 1001', 'Star', 1985, 'DR/1', 6800, 'S-359', 412000, '2001-05-04', 'zielony', null)");
 const QString secondVehicle =
     QStringLiteral("(8, 'WX 2002', 'Jelcz', 1990, 'DR/2', 11100, 'J-317', 250000, null, null, 'do przeglądu')");
+// No registration number: the list names it by its make.
+const QString thirdVehicle =
+    QStringLiteral("(9, null, 'Żuk', 1979, 'DR/3', 2120, 'Z-1', '210 tys.', '1999-09-09', 'niebieski', '')");
 
 }  // namespace
 
@@ -100,6 +106,8 @@ class VehicleSheetTest : public QObject {
         return test::selectRows(file("auta.db"), "select " + columns + " from auta order by rowid");
     }
     QStringList written() { return test::selectRows(file("auta.db"), "select what from log"); }
+    QStringList exactVehicles() { return test::exactRows(file("auta.db"), "auta"); }
+    QStringList errors;
     QStringList counter() { return test::selectRows(file("selvo.db"), "select id from id"); }
 
     // Runs `action` while the vehicle window is up; a window the action leaves open is cancelled.
@@ -132,6 +140,21 @@ class VehicleSheetTest : public QObject {
         QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
     }
 
+    QFrame* undoBar() const { return child<QFrame>(*sheet, "VehicleUndoBar"); }
+    QPushButton* undoButton() const { return child<QPushButton>(*sheet, "VehicleUndoButton"); }
+
+    // Three vehicles, the second with columns the list does not show: a blob, a real, a column no field
+    // edits and a null where the column has a default, which a row written back without it would take.
+    void makeFleet()
+    {
+        makeFolder({firstVehicle, secondVehicle, thirdVehicle},
+                   QString(fullTable).replace(", PRZEBIEG integer)",
+                                              ", PRZEBIEG integer, VIN text default 'brak', ZDJECIE blob)"));
+        test::execSql(file("auta.db"), {"update auta set ZDJECIE = x'89504e4700', SPALANIE = 9.5, NRKARTY = 'K/1', "
+                                        "VIN = null where id = 8",
+                                        "update auta set VIN = 'SUL0001' where id <> 8", "delete from log"});
+    }
+
     QStringList listed(int column)
     {
         QStringList texts;
@@ -146,9 +169,12 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         advanced = 0;
+        errors.clear();
+        setErrorHandler([this](const QString& text) { errors.append(text); });
     }
     void cleanup()
     {
+        setErrorHandler({});
         sheet.reset();
         dauta.reset();
         fdb.reset();
@@ -371,6 +397,188 @@ private slots:
         QCOMPARE(listed(2), QStringList{"WX 1001"});
         releaseFiles();
         QCOMPARE(vehicles(), QStringList{"7|WX 1001|1985"});
+    }
+
+    // "Cofnij" puts the vehicle back under its rowid and identifier with every column as it was, and the
+    // list shows it where it stood, selected.
+    void cofnijPutsTheDeletedVehicleBackAsItWas_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("first") << 0 << "Usunięto pojazd WX 1001 —";
+        QTest::newRow("middle, with columns the list does not show") << 1 << "Usunięto pojazd WX 2002 —";
+        QTest::newRow("last, without registration number") << 2 << "Usunięto pojazd Żuk —";
+    }
+    void cofnijPutsTheDeletedVehicleBackAsItWas()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, notice);
+        makeFleet();
+        const QStringList before = exactVehicles();
+        startUp();
+        const QStringList listedBefore = listed(0);
+        QVERIFY(undoBar()->isHidden());
+        test::MessageRecorder messages;
+        sheet->DBGrid6()->selectRow(position);
+        click(*sheet, "AdvGlowButton41");
+        QCOMPARE(listed(0).size(), 2);
+        QVERIFY(undoBar()->isVisible());
+        auto* text = child<QLabel>(*sheet, "VehicleUndoText");
+        QCOMPARE(text->text(), notice);
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(undoButton()->text(), QString("Cofnij"));
+        QCOMPARE(undoButton()->accessibleName(), QString("Cofnij"));
+        QTRY_VERIFY(undoBar()->geometry().bottom() < sheet->DBGrid6()->geometry().top());
+        QTest::mouseClick(undoButton(), Qt::LeftButton);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(messages.messages, QStringList());
+        QVERIFY(undoBar()->isHidden());
+        QCOMPARE(listed(0), listedBefore);
+        QCOMPARE(sheet->DBGrid6()->currentIndex().row(), position);
+        QCOMPARE(fdb->adauta.currentRow(), position);
+        releaseFiles();
+        QCOMPARE(exactVehicles(), before);
+        QCOMPARE(written(), (QStringList{"delete", "insert"}));
+    }
+
+    // The bar offers the vehicle deleted last: a second "Usuń " replaces the offer, and the first stays
+    // deleted.
+    void twoDeletesThenCofnijRestoresOnlyTheLast()
+    {
+        makeFleet();
+        const QStringList before = exactVehicles();
+        startUp();
+        sheet->DBGrid6()->selectRow(0);
+        click(*sheet, "AdvGlowButton41");
+        sheet->DBGrid6()->selectRow(0);
+        click(*sheet, "AdvGlowButton41");
+        QCOMPARE(child<QLabel>(*sheet, "VehicleUndoText")->text(), QString("Usunięto pojazd WX 2002 —"));
+        QTest::mouseClick(undoButton(), Qt::LeftButton);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(listed(2), (QStringList{"WX 2002", ""}));
+        QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 0);
+        releaseFiles();
+        QCOMPARE(exactVehicles(), before.mid(1));
+    }
+
+    // The offer ends with the next action on the list or the sheet; choosing a row or a Ctrl+Delete
+    // that was declined are no actions. Once it ended, the vehicle cannot come back through the bar.
+    void barEndsWithTheNextAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("barStays");
+        QTest::newRow("another row chosen") << "select" << true;
+        QTest::newRow("Ctrl+Delete declined") << "ctrl+delete cancel" << true;
+        QTest::newRow("Dodaj, cancelled") << "add" << false;
+        QTest::newRow("Edytuj, cancelled") << "edit" << false;
+        QTest::newRow("Ctrl+Delete confirmed") << "ctrl+delete ok" << false;
+        QTest::newRow("list filtered") << "filter" << false;
+        QTest::newRow("another sheet") << "leave" << false;
+        QTest::newRow("Escape in the list") << "escape list" << false;
+        QTest::newRow("Escape on Cofnij") << "escape bar" << false;
+    }
+    void barEndsWithTheNextAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, barStays);
+        makeFleet();
+        startUp();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->DBGrid6()->selectRow(0);
+        click(*sheet, "AdvGlowButton41");
+        QVERIFY(undoBar()->isVisible());
+        widgets::DbGrid* grid = sheet->DBGrid6();
+        if (action == "select") {
+            grid->selectRow(1);
+        } else if (action.startsWith("ctrl+delete")) {
+            test::MessageRecorder messages(action.endsWith("ok") ? QMessageBox::Ok : QMessageBox::Cancel);
+            grid->setFocus();
+            grid->selectRow(1);
+            QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(messages.messages, QStringList{"Delete record?"});
+        } else if (action == "add" || action == "edit") {
+            whenShown([](Tdauta& window) { click(window, "AdvGlowButton26"); });
+            click(*sheet, action == "add" ? "AdvGlowButton40" : "AdvGlowButton42");
+            QVERIFY(shown);
+        } else if (action == "filter") {
+            fdb->adauta.filterBy("id > ?", {0});
+        } else if (action == "leave") {
+            sheet->hide();
+            sheet->show();
+        } else {
+            QWidget* target = action == "escape list" ? static_cast<QWidget*>(grid) : undoButton();
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), grid);
+        }
+        QCOMPARE(undoBar()->isVisible(), barStays);
+        sheet->VehicleUndoButtonClick();
+        QCOMPARE(listed(2).contains("WX 1001"), barStays);
+        releaseFiles();
+        QCOMPARE(vehicles("id").contains("7"), barStays);
+    }
+
+    // Without a mouse: Tab goes from "Usuń " to "Cofnij", whose accessible description reads the bar,
+    // and Space there puts the vehicle back and returns to the list.
+    void cofnijIsReachedAndUsedFromTheKeyboard()
+    {
+        makeFleet();
+        startUp();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->DBGrid6()->selectRow(1);
+        auto* remove = child<QPushButton>(*sheet, "AdvGlowButton41");
+        remove->setFocus();
+        QTest::keyClick(remove, Qt::Key_Space);
+        QCOMPARE(listed(2), (QStringList{"WX 1001", ""}));
+        QTest::keyClick(remove, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), undoButton());
+        QCOMPARE(undoButton()->accessibleDescription(), QString("Usunięto pojazd WX 2002 —"));
+        QTest::keyClick(undoButton(), Qt::Key_Space);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(listed(2), (QStringList{"WX 1001", "WX 2002", ""}));
+        QVERIFY(undoBar()->isHidden());
+        QCOMPARE(QApplication::focusWidget(), sheet->DBGrid6());
+        QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 1);
+    }
+
+    // A vehicle that cannot go back says why through the general handler and is not lost: the file and
+    // the list stay as they were, and the bar still offers it once the obstacle is gone.
+    void failedCofnijSaysWhyAndLosesNothing_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("identifier taken meanwhile") << "insert into auta (id, NRREJ) values (8, 'WZ 9')"
+                                                    << "identyfikator 8 ma już inny pojazd"
+                                                    << "delete from auta where NRREJ = 'WZ 9'";
+        QTest::newRow("file refuses the row")
+            << "create trigger refuse before insert on auta begin select raise(abort, 'brak miejsca'); end"
+            << "brak miejsca"
+            << "drop trigger refuse";
+    }
+    void failedCofnijSaysWhyAndLosesNothing()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        QFETCH(QString, removal);
+        makeFleet();
+        const QStringList before = exactVehicles();
+        startUp();
+        sheet->DBGrid6()->selectRow(1);
+        click(*sheet, "AdvGlowButton41");
+        fdb->aDConnection4.exec(obstacle.toUtf8().constData());
+        QTest::mouseClick(undoButton(), Qt::LeftButton);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith("Nie można przywrócić pojazdu WX 2002: " + reason), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(file("auta.db")), qPrintable(errors[0]));
+        QVERIFY(undoBar()->isVisible());
+        QCOMPARE(listed(2), (QStringList{"WX 1001", ""}));
+        fdb->aDConnection4.exec(removal.toUtf8().constData());
+        QTest::mouseClick(undoButton(), Qt::LeftButton);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(listed(2), (QStringList{"WX 1001", "WX 2002", ""}));
+        releaseFiles();
+        QCOMPARE(exactVehicles(), before);
     }
 
     void ctrlDeleteAsksAndIsHeldUntilTheNextSave_data()

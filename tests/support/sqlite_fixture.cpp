@@ -59,4 +59,13 @@ QStringList selectRows(const QString& path, const QString& sql)
     return rows;
 }
 
+QStringList exactRows(const QString& path, const QString& table, const QString& order)
+{
+    QStringList cells{QStringLiteral("rowid")};
+    for (const QString& column :
+         selectRows(path, QStringLiteral("select name from pragma_table_xinfo('%1')").arg(table)))
+        cells.append(QStringLiteral("typeof(\"%1\") || ':' || hex(\"%1\")").arg(column));
+    return selectRows(path, QStringLiteral("select %1 from %2 order by %3").arg(cells.join(u','), table, order));
+}
+
 }  // namespace werant::test
