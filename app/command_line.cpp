@@ -2,6 +2,7 @@
 
 #include "common/edition.h"
 #include "program_folder.h"
+#include "update/signing.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,12 +18,31 @@ namespace {
 
 const QString folderOptionName = QStringLiteral("program-folder");
 
+QString featureText(edition::Feature feature)
+{
+    switch (feature) {
+    case edition::Feature::Catalogue:
+        return QStringLiteral("katalog dokumentów i pobrane dokumenty");
+    case edition::Feature::Declarations:
+        return QStringLiteral("e-deklaracje");
+    case edition::Feature::Vehicles:
+        return QStringLiteral("rejestr samochodów firmy");
+    case edition::Feature::WebPages:
+        return QStringLiteral("serwisy internetowe");
+    case edition::Feature::AddOnPrograms:
+        return QStringLiteral("programy dodatkowe");
+    case edition::Feature::UpdateCheck:
+        return QStringLiteral("sprawdzanie aktualizacji");
+    }
+    return {};
+}
+
 void setUp(QCommandLineParser& parser)
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
     parser.setApplicationDescription(
-        QStringLiteral("Asystent biura firmy budowlanej: katalog dokumentów, pobrane dokumenty, e-deklaracje, "
-                       "flota samochodowa i aktualizacje.\n\n"
+        CommandLine::summary(edition::features(edition::buildTitle()), !update::signing::builtInPublicKey().isEmpty()) +
+        QStringLiteral("\n\n"
                        "Folder programu (bazy danych, tree.txt, Pobrane) wybierany jest przy starcie:\n"
                        "  - przenośny: folder podany w --program-folder albo folder, w którym leży plik programu, "
                        "jeśli są w nim bazy danych programu (%1);\n"
@@ -50,6 +70,16 @@ void process(QCommandLineParser& parser, const QCoreApplication& application)
 }
 
 }  // namespace
+
+QString CommandLine::summary(const QList<edition::Feature>& features, bool checksUpdates)
+{
+    QStringList offered;
+    for (const edition::Feature feature : features) {
+        if (feature != edition::Feature::UpdateCheck || checksUpdates)
+            offered.append(featureText(feature));
+    }
+    return QStringLiteral("Asystent biura firmy budowlanej: %1.").arg(offered.join(QStringLiteral(", ")));
+}
 
 void describeApplication()
 {

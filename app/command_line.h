@@ -2,6 +2,9 @@
 // and desktop file name, which the window system uses to match the window with its menu entry.
 #pragma once
 
+#include "common/edition.h"
+
+#include <QList>
 #include <QString>
 
 class QCoreApplication;
@@ -13,6 +16,10 @@ void describeApplication();
 
 struct CommandLine {
     QString programFolder;  // --program-folder, empty when not given
+
+    // The first line of --help: what the build's edition offers. The update check is named only where
+    // the build can check (it carries the maker's update key).
+    static QString summary(const QList<edition::Feature>& features, bool checksUpdates);
 
     // --help and --version print their answer and end the process, before the application object (and
     // with it the window system) is made, and without touching any file. Returns when neither is asked.

@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 
+#include <algorithm>
+
 namespace werant::edition {
 
 namespace {
@@ -24,6 +26,23 @@ const RuleRow ribbonRules[] = {
     {"WERANT 2015 - TRANSPORT", {{page1, page2, page4, page6, page8, page10}, page3}},
     {"WERANT 2015 - WYCENY I KOSZTORYSY", {{page1, page2, page3, page4, page5, page8}, page6}},
     {"WERANT 2015 - DODATKI", {{page1, page2, page3, page4, page5, page6}, page8}},
+};
+
+// The pages the form shows and what each offers; a ribbon rule hides some of them.
+struct PageRow {
+    const QString& page;
+    QList<Feature> features;
+};
+
+const PageRow shownPages[] = {
+    {page1, {Feature::Catalogue}},
+    {page2, {Feature::Declarations}},
+    {page3, {Feature::Vehicles}},
+    {page4, {Feature::WebPages, Feature::AddOnPrograms}},
+    {page5, {Feature::UpdateCheck}},
+    {page6, {Feature::WebPages, Feature::AddOnPrograms}},
+    {page8, {Feature::WebPages, Feature::AddOnPrograms}},
+    {page10, {Feature::UpdateCheck}},
 };
 
 struct FirstSheetRow {
@@ -91,6 +110,23 @@ Edition forTitle(const QString& title)
     edition.documentDatabaseReplaced = selvo ? QStringLiteral("rolnik.db") : QString();
     edition.eFirmaCaption = selvo ? QStringLiteral("E-firma ZR") : QStringLiteral("Potral budowlany");
     return edition;
+}
+
+QList<Feature> features(const QString& title)
+{
+    const Edition edition = forTitle(title);
+    const QStringList hidden = edition.ribbonRule ? edition.ribbonRule->hiddenPages : QStringList();
+    QList<Feature> offered;
+    for (const PageRow& row : shownPages) {
+        if (hidden.contains(row.page))
+            continue;
+        for (const Feature feature : row.features) {
+            if (!offered.contains(feature))
+                offered.append(feature);
+        }
+    }
+    std::sort(offered.begin(), offered.end());
+    return offered;
 }
 
 QString documentBasePath(const QString& ribbonTitle)

@@ -1,6 +1,7 @@
 // The start-up sequence for every edition on a real program folder, and where it stops when a
 // database is missing; a waiting declarations database and an empty counter as start-up meets them.
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/program.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
@@ -83,27 +84,39 @@ private slots:
         QTest::addColumn<QString>("database");
         QTest::addColumn<int>("sheet");
         QTest::addColumn<QString>("tree");
+        // What --help and the package's texts say the edition offers: what its pages show.
+        QTest::addColumn<QString>("offers");
 
         const QStringList form = {"Dokumenty",  "e - deklaracje",      "Flota samochodowa", "Dodatki",
                                   "Ustawienia", "Wyceny i Kosztorysy", "Dodatki",           "Ustawienia"};
         const QString trovix = "trovix.db", first = "Drzewo pierwsze", portal = "Potral budowlany";
+        const QString catalogue = "katalog dokumentów i pobrane dokumenty", updates = "sprawdzanie aktualizacji",
+                      webAndAddOns = "serwisy internetowe, programy dodatkowe";
+        const auto offers = [](const QStringList& features) {
+            return "Asystent biura firmy budowlanej: " + features.join(", ") + ".";
+        };
         const auto rule = [&](const char* title, QStringList pages, const char* active, const char* database, int sheet,
-                              const char* tree) {
-            QTest::newRow(title) << title << title << pages << active << portal << database << sheet << tree;
+                              const char* tree, const QStringList& features) {
+            QTest::newRow(title) << title << title << pages << active << portal << database << sheet << tree
+                                 << offers(features);
         };
         rule("WERANT 2015 - DERAVOV DAVIZURODODO", {"Baza dokumentów", "Ustawienia"}, "Baza dokumentów", "trovix.db", 0,
-             "Drzewo pierwsze");
+             "Drzewo pierwsze", {catalogue, updates});
         rule("WERANT 2015 - PRZETARGI", {"Baza dokumentów", "Ustawienia"}, "Baza dokumentów", "przetargi.db", 0,
-             "Drzewo drugie");
+             "Drzewo drugie", {catalogue, updates});
         rule("WERANT 2015-DEKLARACJE", {"e - deklaracje", "Ustawienia"}, "e - deklaracje", "trovix.db", 0,
-             "Drzewo pierwsze");
+             "Drzewo pierwsze", {"e-deklaracje", updates});
         rule("WERANT 2015 - TRANSPORT", {"Flota samochodowa", "Ustawienia"}, "Flota samochodowa", "trovix.db", 7,
-             "Drzewo pierwsze");
+             "Drzewo pierwsze", {"rejestr samochodów firmy", updates});
         rule("WERANT 2015 - WYCENY I KOSZTORYSY", {"Wyceny i Kosztorysy", "Ustawienia"}, "Wyceny i Kosztorysy",
-             "trovix.db", 8, "Drzewo pierwsze");
-        rule("WERANT 2015 - DODATKI", {"Dodatki", "Ustawienia"}, "Dodatki", "trovix.db", 8, "Drzewo pierwsze");
+             "trovix.db", 8, "Drzewo pierwsze", {webAndAddOns, updates});
+        rule("WERANT 2015 - DODATKI", {"Dodatki", "Ustawienia"}, "Dodatki", "trovix.db", 8, "Drzewo pierwsze",
+             {webAndAddOns, updates});
+        const QString everything =
+            offers({catalogue, "e-deklaracje", "rejestr samochodów firmy", webAndAddOns, updates});
         const auto plain = [&](const char* title, const char* database, int sheet, const char* eFirma) {
-            QTest::newRow(title) << title << "Trovix ZR" << form << "Dokumenty" << eFirma << database << sheet << first;
+            QTest::newRow(title) << title << "Trovix ZR" << form << "Dokumenty" << eFirma << database << sheet << first
+                                 << everything;
         };
         plain("WERANT 2015 - DEKLARACJE", "trovix.db", 4, "Potral budowlany");
         plain("WERANT 2015", "trovix.db", 8, "Potral budowlany");
@@ -123,6 +136,8 @@ private slots:
         QFETCH(QString, database);
         QFETCH(int, sheet);
         QFETCH(QString, tree);
+        QFETCH(QString, offers);
+        QCOMPARE(CommandLine::summary(edition::features(title), true), offers);
         makeProgramFolder();
         test::MessageRecorder messages;
         Program program(dir->path(), title);
@@ -141,6 +156,16 @@ private slots:
         QCOMPARE(treeTop(program), tree);
         QVERIFY(program.fdb.adwin.isOpen());
         QCOMPARE(program.fdb.readCounter(), 4);
+    }
+
+    // A build without the maker's update key checks for nothing: --help does not offer the check.
+    void theUpdateCheckIsOfferedOnlyWhereTheBuildCanCheck()
+    {
+        const QList<edition::Feature> features =
+            edition::features(QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        QCOMPARE(CommandLine::summary(features, false),
+                 QStringLiteral("Asystent biura firmy budowlanej: katalog dokumentów i pobrane dokumenty."));
+        QVERIFY(CommandLine::summary(features, true).endsWith(QStringLiteral(", sprawdzanie aktualizacji.")));
     }
 
     void missingTreeFileLeavesTheTreeEmpty()

@@ -20,6 +20,7 @@ cat > "$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 work="$1"
 here="$2"
+libdir="$3"
 root="$work/root"
 program="$root/usr/bin/werant"
 shipped="$root/usr/share/werant"
@@ -105,7 +106,7 @@ python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("in
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WERANT_UPDATE_SERVER=http://127.0.0.1:1 start "$work/again.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "the next start shows the window"; else fail "no window on the next start"; fi
 # The browser engine is the installed plugin, loaded when a web page is first asked for, not at start.
-[ -f "$root/usr/lib/werant/werant_browser.so" ] || fail "no browser engine installed"
+[ -f "$root/usr/$libdir/werant/werant_browser.so" ] || fail "no browser engine installed in /usr/$libdir/werant"
 grep -q libQt6WebEngineCore "/proc/$pid/maps" && fail "the browser engine is loaded at start" ||
     pass "the browser engine is not loaded at start"
 [ "$(vehicles "$user/auta.db")" = 1 ] && pass "the user's vehicle is kept" || fail "the user's vehicle is gone"
@@ -153,4 +154,6 @@ echo "$failures failed"
 [ "$failures" -eq 0 ]
 INSIDE
 chmod +x "$work/inside.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$work/inside.sh" "$work" "$here"
+# The library folder the build installs its browser engine below (GNUInstallDirs).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$work/inside.sh" "$work" "$here" "$libdir"
