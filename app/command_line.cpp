@@ -47,7 +47,8 @@ void setUp(QCommandLineParser& parser)
                        "  - przenośny: folder podany w --program-folder albo folder, w którym leży plik programu, "
                        "jeśli są w nim bazy danych programu (%1);\n"
                        "  - zainstalowany: w pozostałych przypadkach folder użytkownika %2, który przy pierwszym "
-                       "uruchomieniu dostaje pliki startowe z %3 (istniejące pliki nie są zastępowane).")
+                       "uruchomieniu dostaje pliki startowe z %3 (pliki firmy nie są zastępowane, a katalog "
+                       "dokumentów, deklaracje i drzewo kategorii tylko ich nowszą wersją z %3).")
             .arg(ProgramFolder::databaseFiles(edition::buildTitle()).join(QStringLiteral(", ")),
                  ProgramFolder::userFolder(), ProgramFolder::shippedFolder(executableFolder)));
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},

@@ -33,21 +33,17 @@ int main(int argc, char** argv)
     }
 
     // The program folder is settled and held before any database is opened.
-    const werant::ProgramFolder folder =
-        werant::ProgramFolder::decide(QCoreApplication::applicationDirPath(), commandLine.programFolder,
-                                      werant::ProgramFolder::databaseFiles(werant::edition::buildTitle()));
+    const werant::ProgramFolder folder = werant::ProgramFolder::decide(
+        QCoreApplication::applicationDirPath(), commandLine.programFolder, werant::edition::buildTitle());
     std::unique_ptr<werant::ProgramFolderLock> lock;
     try {
-        folder.prepare();
-        lock = std::make_unique<werant::ProgramFolderLock>(folder.path);
+        lock = folder.take();
         if (!lock->acquired()) {
             const QString text = QStringLiteral("Program jest już uruchomiony w folderze %1.").arg(folder.path);
             qWarning().noquote() << "werant:" << text;
             werant::platform::MessageBox::inform(nullptr, text);
             return 1;
         }
-        folder.layOut();
-        folder.checkDatabases();
     } catch (const werant::Error& error) {
         werant::Application::showError(error.message());
         return 1;

@@ -331,6 +331,11 @@ void Tfdb::swapPendingDeclarations()
     }
 }
 
+void Tfdb::checkCatalogue(const QString& path)
+{
+    checkDeclarations(path);
+}
+
 void Tfdb::connectDocuments(const QString& fileName)
 {
     adConnection1.setDatabase(pathOf(fileName));

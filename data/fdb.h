@@ -31,6 +31,11 @@ public:
     // to its end within a bound of work. Throws werant::Error naming the waiting file, with the data of
     // both files as it was, when it is not one or when the swap fails.
     void swapPendingDeclarations();
+    // The check a waiting declarations database passes, for any file with the table dokumenty (a
+    // document database too): throws, in SQLite's words, unless the regular file at `path` holds an
+    // SQLite database that passes SQLite's quick check and whose dokumenty reads to its end within a
+    // bound of work. The file is opened for writing.
+    static void checkCatalogue(const QString& path);
     // Connects the document database to `fileName` (closing it first when it is open).
     void connectDocuments(const QString& fileName);
     // Connects the identifier, declarations and vehicles databases, in this order.

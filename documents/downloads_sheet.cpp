@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
@@ -109,7 +110,19 @@ QString DownloadsSheet::downloadsFolder() const
 
 void DownloadsSheet::AdvToolBarButton14Click()
 {
-    showFilesOf(nativePath(downloadsFolder()));
+    // Before the first download there may be no downloads folder: nothing has been fetched yet. Anything
+    // else at its name is no folder the downloads went to (retrieval refuses a link there too).
+    const QString folder = downloadsFolder();
+    const QFileInfo found(folder);
+    if (found.isSymLink())
+        throw Error(QStringLiteral("Folder %1 jest dowiązaniem do %2, a nie zwykłym folderem")
+                        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(found.symLinkTarget())));
+    if (found.exists()) {
+        showFilesOf(nativePath(folder));
+    } else {
+        FileListBoxEx2->clear();
+        fileListFolder_ = nativePath(folder);
+    }
     Button5->click();
     showSheet_(sheetNumber);
 }
@@ -164,7 +177,7 @@ void DownloadsSheet::FileListBoxEx2DblClick()
 void DownloadsSheet::showFilesOf(const NativeName& folder)
 {
     if (!isFolder(folder))
-        throw Error(QStringLiteral("Nie ma folderu %1").arg(QDir::toNativeSeparators(shownPath(folder))));
+        throw Error(QStringLiteral("%1 nie jest folderem").arg(QDir::toNativeSeparators(shownPath(folder))));
     const QList<FileEntry> files = listFiles(folder);
     FileListBoxEx2->clear();
     for (const FileEntry& file : files) {

@@ -27,7 +27,8 @@ public:
     DownloadsSheet(QString programFolder, std::function<void(int)> showSheet, QWidget* parent = nullptr);
 
     // "Moje dokumenty": the files lying directly in the downloads folder, the tree rebuilt, the sheet
-    // shown. Throws, changing nothing, when there is no downloads folder yet or it cannot be read.
+    // shown; with no downloads folder yet, both are empty. Throws, changing nothing, when a link or
+    // anything but a folder stands at its name or it cannot be read.
     void AdvToolBarButton14Click();
     // Rebuilds the folder tree in one pass, under the busy pointer and with the tree's drawing held back.
     // Throws, with an empty tree, when the downloads folder is there but cannot be read.
@@ -45,7 +46,7 @@ public:
     QString fileListFolder() const { return shownPath(fileListFolder_); }
 
 private:
-    // Throws when `folder` does not exist or cannot be read; the list is then left as it was.
+    // Throws when `folder` is not a folder or cannot be read; the list is then left as it was.
     void showFilesOf(const NativeName& folder);
 
     QString programFolder_;

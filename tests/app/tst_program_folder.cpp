@@ -1,10 +1,12 @@
-// Which program folder the program uses, how the user's folder is laid out from the shipped files, and
-// the lock that keeps a second program off a folder in use.
+// Which program folder the program uses, how the user's folder is laid out from the shipped files and
+// its tree file renewed, the downloads folder, and the lock that keeps a second program off a folder in
+// use. (Renewed databases, through the whole start-up: tst_startup.)
 #include "app/environment.h"
 #include "app/program_folder.h"
 #include "common/error.h"
 #include "reliability/fault_tools.h"
 #include "support/planted_fifo.h"
+#include "support/recorders.h"
 #include "support/test_main.h"
 
 #include <QDateTime>
@@ -82,6 +84,7 @@ class ProgramFolderTest : public QObject {
         folder.layout = Layout::Installed;
         folder.path = user;
         folder.shipped = shipped;
+        folder.makers = ProgramFolder::makersFiles("WERANT 2015 - DERAVOV DAVIZURODODO");
         return folder;
     }
 
@@ -135,7 +138,7 @@ private slots:
         }
         const QString givenPath = given.isEmpty() ? QString() : dir.filePath(given);
 
-        const ProgramFolder folder = ProgramFolder::decide(executable, givenPath, ProgramFolder::databaseFiles(title));
+        const ProgramFolder folder = ProgramFolder::decide(executable, givenPath, title);
 
         if (!portable) {
             QCOMPARE(folder.layout, Layout::Installed);
@@ -164,6 +167,7 @@ private slots:
         QCOMPARE(read(user + "/tree.txt"), QByteArray("Kadry\r\n"));
         QCOMPARE(read(user + "/dodatki/kalkulator.txt"), QByteArray("dodatek"));
         QVERIFY(QFileInfo(user + "/trovix.db").isWritable());
+        QVERIFY(QFileInfo(user + "/Pobrane").isDir());
     }
 
     void aLaterStartKeepsWhatTheUserHasAndAddsOnlyWhatIsMissing()
@@ -245,14 +249,191 @@ private slots:
         }
     }
 
-    void withoutShippedFilesTheFolderIsMadeEmpty()
+    void withoutShippedFilesTheFolderGetsOnlyTheDownloadsFolder()
     {
         QDir(shipped).removeRecursively();
         const ProgramFolder folder = installed();
         folder.prepare();
         folder.layOut();
         QVERIFY(QFileInfo(user).isDir());
-        QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Pobrane"});
+    }
+
+    // "Pobrane" is the firm's: made where nothing stands at its name, in every layout, and never in
+    // place of what the user put there.
+    void theDownloadsFolderIsMadeWhereNothingStandsAtItsName_data()
+    {
+        QTest::addColumn<bool>("isInstalled");
+        QTest::addColumn<QString>("kind");      // what stands at "Pobrane" before
+        QTest::addColumn<QString>("expected");  // what stands there after: "folder", or as it was
+        QTest::newRow("installed, first start") << true << ""
+                                                << "folder";
+        QTest::newRow("a given folder without it") << false << ""
+                                                   << "folder";
+        QTest::newRow("a folder with downloads") << false << "folder"
+                                                 << "folder";
+        QTest::newRow("a file at its name") << false << "file"
+                                            << "file";
+        QTest::newRow("a link leading nowhere") << true << "dangling link"
+                                                << "link";
+        QTest::newRow("a folder that cannot be written") << false << "read-only"
+                                                         << "missing";
+    }
+    void theDownloadsFolderIsMadeWhereNothingStandsAtItsName()
+    {
+        QFETCH(bool, isInstalled);
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        ProgramFolder folder = installed();
+        if (!isInstalled) {
+            folder = ProgramFolder();
+            folder.path = dir.filePath("firma");
+            QVERIFY(QDir().mkpath(folder.path));
+        }
+        const QString downloads = folder.path + "/Pobrane", elsewhere = dir.filePath("gdzie-indziej");
+        QVERIFY(QDir().mkpath(folder.path));
+        if (kind == "folder")
+            write(downloads + "/Kadry/umowa.doc", "umowa");
+        else if (kind == "file")
+            write(downloads, "plik");
+        else if (kind == "dangling link")
+            QVERIFY(QFile::link(elsewhere, downloads));
+        std::unique_ptr<test::ReadOnlyFolder> readOnly;
+        if (kind == "read-only") {
+            readOnly = std::make_unique<test::ReadOnlyFolder>(folder.path);
+            if (!readOnly->effective())
+                QSKIP("this process writes into a read-only folder");
+        }
+
+        folder.prepare();
+        folder.layOut();
+
+        const QFileInfo found(downloads);
+        const QString now = found.isSymLink() ? "link" : found.isDir() ? "folder" : found.isFile() ? "file" : "missing";
+        QCOMPARE(now, expected);
+        if (kind == "folder")
+            QCOMPARE(read(downloads + "/Kadry/umowa.doc"), QByteArray("umowa"));
+        if (kind == "file")
+            QCOMPARE(read(downloads), QByteArray("plik"));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    }
+
+    // A category tree file carries its data version in the stamp "<name>.version" beside it, shipped and
+    // laid out with it. Only a shipped stamp newer than the user's replaces the user's tree.
+    void theTreeFileIsReplacedOnlyByANewerOne_data()
+    {
+        QTest::addColumn<QByteArray>("shippedStamp");  // empty: none shipped
+        QTest::addColumn<QString>("shippedTree");      // "file", or "folder": one that cannot be read
+        QTest::addColumn<QString>("userStamp");        // "<missing>", "link", or what it holds
+        QTest::addColumn<QString>("userTree");         // "file" or "link"
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("newer") << QByteArray("2\n") << "file"
+                               << "1\n"
+                               << "file" << true;
+        QTest::newRow("much newer, no line end") << QByteArray("12") << "file"
+                                                 << "3"
+                                                 << "file" << true;
+        QTest::newRow("equal") << QByteArray("2\n") << "file"
+                               << "2\n"
+                               << "file" << false;
+        QTest::newRow("older") << QByteArray("1\n") << "file"
+                               << "2\n"
+                               << "file" << false;
+        QTest::newRow("a tree laid out before trees had stamps") << QByteArray("1\n") << "file"
+                                                                 << "<missing>"
+                                                                 << "file" << true;
+        QTest::newRow("no stamp shipped") << QByteArray() << "file"
+                                          << "<missing>"
+                                          << "file" << false;
+        QTest::newRow("the user's stamp holds no number") << QByteArray("2\n") << "file"
+                                                          << "dwa"
+                                                          << "file" << true;
+        QTest::newRow("a link in place of the user's stamp") << QByteArray("2\n") << "file"
+                                                             << "link"
+                                                             << "file" << false;
+        QTest::newRow("a link in place of the user's tree") << QByteArray("2\n") << "file"
+                                                            << "1\n"
+                                                            << "link" << false;
+        // Its stamp alone would make the user's old tree pass for the new one.
+        QTest::newRow("a shipped tree that cannot be read") << QByteArray("2\n") << "folder"
+                                                            << "<missing>"
+                                                            << "file" << false;
+    }
+    void theTreeFileIsReplacedOnlyByANewerOne()
+    {
+        QFETCH(QByteArray, shippedStamp);
+        QFETCH(QString, shippedTree);
+        QFETCH(QString, userStamp);
+        QFETCH(QString, userTree);
+        QFETCH(bool, replaced);
+        // GIVEN a user's folder laid out before, with a tree of the user's and the shipped one renewed
+        const ProgramFolder folder = installed();
+        folder.prepare();
+        folder.layOut();
+        const QString tree = user + "/tree.txt", stamp = user + "/tree.txt.version";
+        const QString elsewhere = dir.filePath("drzewo-gdzie-indziej.txt");
+        const QByteArray userContent = "Drzewo użytkownika\r\n";
+        if (userTree == "link") {
+            write(elsewhere, userContent);
+            QVERIFY(QFile::remove(tree));
+            QVERIFY(QFile::link(elsewhere, tree));
+        } else {
+            write(tree, userContent);
+        }
+        const QString stampElsewhere = dir.filePath("wersja-gdzie-indziej");
+        if (userStamp == "link") {
+            write(stampElsewhere, "1\n");
+            QVERIFY(QFile::link(stampElsewhere, stamp));
+        } else if (userStamp != "<missing>") {
+            write(stamp, userStamp.toUtf8());
+        }
+        if (shippedTree == "file") {
+            write(shipped + "/tree.txt", "Drzewo nowe\r\n");
+        } else {
+            QVERIFY(QFile::remove(shipped + "/tree.txt"));
+            QVERIFY(QDir().mkpath(shipped + "/tree.txt"));
+        }
+        if (!shippedStamp.isEmpty())
+            write(shipped + "/tree.txt.version", shippedStamp);
+        const QString stampBefore = entry(stamp);
+
+        // WHEN the program starts again
+        test::WarningRecorder warnings;
+        folder.layOut();
+
+        // THEN the tree is the shipped one and the stamp its version, or both are as they were
+        if (replaced) {
+            QVERIFY(!QFileInfo(tree).isSymLink());
+            QCOMPARE(read(tree), QByteArray("Drzewo nowe\r\n"));
+            QCOMPARE(read(stamp), shippedStamp.trimmed() + '\n');
+            QVERIFY(QFileInfo(tree).permissions().testFlags(QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        } else {
+            QCOMPARE(read(tree), userContent);
+            QCOMPARE(QFileInfo(tree).isSymLink(), userTree == "link");
+            QCOMPARE(entry(stamp), stampBefore);
+        }
+        QCOMPARE(read(stampElsewhere), QByteArray(userStamp == "link" ? "1\n" : "<missing>"));
+        // No copy left beside; only a shipped tree that cannot be read is named.
+        QStringList beside = QDir(user).entryList({"tree.txt.*"}, QDir::AllEntries | QDir::System);
+        beside.removeAll("tree.txt.version");
+        QCOMPARE(beside, QStringList());
+        QCOMPARE(warnings.warnings.filter(user + "/tree.txt nie został zastąpiony").size(),
+                 shippedTree == "file" ? 0 : 1);
+    }
+
+    // The folder is laid out, and its files renewed, only by the program that holds its lock.
+    void aFolderInUseIsNotLaidOut()
+    {
+        const ProgramFolder folder = installed();
+        folder.prepare();
+        const ProgramFolderLock running(user);
+        QVERIFY(running.acquired());
+
+        const std::unique_ptr<ProgramFolderLock> second = folder.take();
+
+        QVERIFY(!second->acquired());
+        QCOMPARE(QDir(user).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{ProgramFolderLock::fileName()});
     }
 
     void aGivenFolderThatIsMissingIsAnError()

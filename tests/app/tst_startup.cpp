@@ -1,8 +1,10 @@
 // The start-up sequence for every edition on a real program folder, and where it stops when a
-// database is missing; a waiting declarations database and an empty counter as start-up meets them.
+// database is missing; a waiting declarations database and an empty counter as start-up meets them;
+// the maker's files of an installed program renewed from shipped files of a newer version.
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/program_folder.h"
 #include "data/fdb.h"
 #include "documents/catalogue_sheet.h"
 #include "support/planted_fifo.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -404,6 +407,162 @@ private slots:
             QFile other(elsewhere);
             QVERIFY(other.open(QIODevice::ReadOnly));
             QCOMPARE(other.readAll(), saved);
+        }
+    }
+
+    // The files an installed program ships, as the demo folder maker lays them out for a package: the
+    // second edition has another catalogue, one declaration more, another tree and a sample fleet.
+    static void ship(const QString& shipped, int version, bool secondEdition)
+    {
+        demo::Options options;
+        options.programFolder = shipped;
+        options.overwrite = true;
+        options.dataVersion = version;
+        options.sampleFleet = secondEdition;
+        options.documents = secondEdition ? 30 : 0;
+        demo::make(options);
+        if (!secondEdition)
+            return;
+        test::execSql(shipped + "/deklaracje.db",
+                      {QStringLiteral("insert into dokumenty values ('CIT-8 (34)', 'CIT\\')")});
+        QFile tree(shipped + "/tree.txt");
+        QVERIFY(tree.open(QIODevice::WriteOnly));
+        tree.write("\xEF\xBB\xBFWydanie drugie\r\n");
+    }
+
+    // Fills every page of the database at `path` but the first with bytes that are no b-tree page: its
+    // header, and so its data version, can still be read.
+    static void damageAfterTheFirstPage(const QString& path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(100);
+        const int size = (uchar(header[16]) << 8) | uchar(header[17]);
+        const qint64 pageSize = size == 1 ? 65536 : size;
+        QVERIFY(file.size() > pageSize);
+        QVERIFY(file.seek(pageSize));
+        file.write(QByteArray(file.size() - pageSize, '\xA5'));
+    }
+
+    static int dataVersion(const QString& path)
+    {
+        return test::selectRows(path, QStringLiteral("pragma user_version")).value(0).toInt();
+    }
+
+    void shippedMakersFilesReplaceOnlyOlderCopies_data()
+    {
+        QTest::addColumn<int>("version");          // of the files shipped the second time
+        QTest::addColumn<QString>("fault");        // in them, or the user's links
+        QTest::addColumn<QStringList>("renewed");  // the maker's files of the second edition afterwards
+        QTest::addColumn<QString>("problem");      // named in a message or warning; empty: none
+        const QStringList all = {"trovix.db", "deklaracje.db", "tree.txt"};
+        QTest::newRow("newer") << 2 << "" << all << "";
+        QTest::newRow("equal") << 1 << "" << QStringList() << "";
+        QTest::newRow("older") << 0 << "" << QStringList() << "";
+        QTest::newRow("damaged declarations") << 2 << "damaged declarations" << QStringList{"trovix.db", "tree.txt"}
+                                              << "deklaracje.db.NEW jest uszkodzony";
+        QTest::newRow("declarations that are no database")
+            << 2 << "declarations no database" << QStringList{"trovix.db", "tree.txt"}
+            << "deklaracje.db nie został zastąpiony";
+        QTest::newRow("damaged catalogue") << 2 << "damaged catalogue" << QStringList{"deklaracje.db", "tree.txt"}
+                                           << "trovix.db nie został zastąpiony";
+        QTest::newRow("links of the user's in their places") << 2 << "links" << QStringList() << "";
+    }
+    void shippedMakersFilesReplaceOnlyOlderCopies()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, renewed);
+        QFETCH(QString, problem);
+        // GIVEN a user's folder laid out by a first start from files of data version 1, and a vehicle
+        // and the counter's next value of the firm's since
+        dir = std::make_unique<QTemporaryDir>();
+        const QString title = QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO");
+        const QString shipped = dir->filePath(QStringLiteral("usr/share/werant"));
+        const QString user = dir->filePath(QStringLiteral("dom/.local/share/werant"));
+        const QString elsewhere = dir->filePath(QStringLiteral("gdzie-indziej"));
+        ProgramFolder folder;
+        folder.layout = ProgramFolder::Layout::Installed;
+        folder.path = user;
+        folder.shipped = shipped;
+        folder.databases = ProgramFolder::databaseFiles(title);
+        folder.makers = ProgramFolder::makersFiles(title);
+        ship(shipped, 1, false);
+        QVERIFY(folder.take()->acquired());
+        QVERIFY(QFileInfo(user + "/Pobrane").isDir());
+        QCOMPARE(dataVersion(user + "/trovix.db"), 1);
+        test::execSql(user + "/auta.db",
+                      {QStringLiteral("insert into auta (id, NRREJ, MARKA) values (1, 'WE 1234A', 'Żuk')")});
+        test::execSql(user + "/selvo.db", {QStringLiteral("update id set id = 2")});
+        // AND the second edition shipped at `version`, with its fault
+        ship(shipped, version, true);
+        if (fault == "damaged declarations") {
+            damageAfterTheFirstPage(shipped + "/deklaracje.db");
+        } else if (fault == "declarations no database") {
+            QFile file(shipped + "/deklaracje.db");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(5000, 'Z'));
+        } else if (fault == "damaged catalogue") {
+            damageAfterTheFirstPage(shipped + "/trovix.db");
+        } else if (fault == "links") {
+            QVERIFY(QDir().mkpath(elsewhere));
+            for (const QString& name : {"trovix.db", "deklaracje.db", "tree.txt"}) {
+                QVERIFY(QFile::rename(user + '/' + name, elsewhere + '/' + name));
+                QVERIFY(QFile::link(elsewhere + '/' + name, user + '/' + name));
+            }
+        }
+        const QString tree = fault == "links" ? elsewhere + "/tree.txt" : user + "/tree.txt";
+        QFile firstTree(tree);
+        QVERIFY(firstTree.open(QIODevice::ReadOnly));
+        const QByteArray firstTreeBytes = firstTree.readAll();
+
+        // WHEN the program starts again, as main() starts it
+        test::WarningRecorder warnings;
+        test::MessageRecorder messages;
+        const std::unique_ptr<ProgramFolderLock> lock = folder.take();
+        QVERIFY(lock->acquired());
+        QDir::setCurrent(user);
+        Program program(user, title, ProgramFolder::Layout::Installed);
+        program.gl.show();
+
+        // THEN the maker's files of a newer, sound version are the user's now, checked before they took
+        // the old ones' places; the firm's files are the user's as they were
+        const bool catalogue = renewed.contains("trovix.db"), declarations = renewed.contains("deklaracje.db");
+        QCOMPARE(program.fdb.addok.recordCount(), catalogue ? 30 : 248);
+        QCOMPARE(program.fdb.addekl.recordCount(), declarations ? 20 : 19);
+        QCOMPARE(treeTop(program),
+                 renewed.contains("tree.txt") ? QStringLiteral("Wydanie drugie") : QStringLiteral("Kadry"));
+        QCOMPARE(dataVersion(user + "/trovix.db"), catalogue ? 2 : 1);
+        QCOMPARE(dataVersion(user + "/deklaracje.db"), declarations ? 2 : 1);
+        QCOMPARE(QFileInfo::exists(user + "/deklaracje.db.old"), declarations);
+        QCOMPARE(QFileInfo::exists(user + "/deklaracje.db.NEW"), fault == "damaged declarations");
+        QFile stamp(user + "/tree.txt.version");
+        QVERIFY(stamp.open(QIODevice::ReadOnly));
+        QCOMPARE(stamp.readAll(), renewed.contains("tree.txt") ? QByteArray("2\n") : QByteArray("1\n"));
+        QCOMPARE(test::selectRows(user + "/auta.db", QStringLiteral("select NRREJ from auta")),
+                 QStringList{QStringLiteral("WE 1234A")});
+        QCOMPARE(program.fdb.adauta.recordCount(), 1);
+        QCOMPARE(test::selectRows(user + "/selvo.db", QStringLiteral("select id from id")),
+                 QStringList{QStringLiteral("2")});
+        if (fault == "links") {
+            for (const QString& name : {"trovix.db", "deklaracje.db", "tree.txt"})
+                QVERIFY2(QFileInfo(user + '/' + name).isSymLink(), qPrintable(name));
+            QCOMPARE(dataVersion(elsewhere + "/trovix.db"), 1);
+            QCOMPARE(dataVersion(elsewhere + "/deklaracje.db"), 1);
+        }
+        QFile treeAfter(tree);
+        QVERIFY(treeAfter.open(QIODevice::ReadOnly));
+        QCOMPARE(treeAfter.readAll() == firstTreeBytes, !renewed.contains("tree.txt"));
+        // No copy is left beside the files it was made for.
+        const QRegularExpression copy(QStringLiteral("\\.(db|txt|version|NEW)\\.[A-Za-z0-9]{6}$"));
+        QCOMPARE(QDir(user).entryList(QDir::Files | QDir::Hidden).filter(copy), QStringList());
+        // A faulty shipped file is named once; otherwise nothing is said.
+        const QStringList said = messages.messages + warnings.warnings.filter(QStringLiteral("werant:"));
+        if (problem.isEmpty()) {
+            QCOMPARE(said, QStringList());
+        } else {
+            QVERIFY2(!said.filter(problem).isEmpty(), qPrintable(said.join('\n')));
+            QVERIFY2(said.filter(QStringLiteral("error:")).size() <= 1, qPrintable(said.join('\n')));
         }
     }
 

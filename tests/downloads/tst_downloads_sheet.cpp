@@ -188,18 +188,60 @@ private slots:
         QCOMPARE(QDir(sheet->fileListFolder()), QDir(downloads("Kadry")));
     }
 
-    void missingDownloadsFolderIsAnErrorThatChangesNothing()
+    // Before the first download there is nothing fetched to show, and nothing wrong either.
+    void missingDownloadsFolderShowsNothingFetchedYet()
     {
         make({"Kadry"}, {"Kadry/umowa.doc"});
         sheet->AdvToolBarButton14Click();
         clickNode("Kadry");
         QVERIFY(QDir(downloads()).removeRecursively());
 
+        sheet->AdvToolBarButton14Click();
+
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(fileList()->count(), 0);
+        QCOMPARE(QDir(sheet->fileListFolder()), QDir(downloads()));
+        QCOMPARE(shown, (QList<int>{6, 6}));
+        QVERIFY(!QFileInfo::exists(downloads()));
+    }
+
+    // Anything else at the downloads folder's name is named, and the sheet stays as it was.
+    void somethingElseAtTheDownloadsFolderIsAnErrorThatChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");  // follows the folder's name; %1 is the link's target
+        QTest::newRow("a file") << "file"
+                                << " nie jest folderem";
+        QTest::newRow("a link to a folder") << "link"
+                                            << " jest dowiązaniem do %1, a nie zwykłym folderem";
+        QTest::newRow("a link leading nowhere") << "dangling link"
+                                                << " jest dowiązaniem do %1, a nie zwykłym folderem";
+    }
+    void somethingElseAtTheDownloadsFolderIsAnErrorThatChangesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        make({"Kadry"}, {"Kadry/umowa.doc"});
+        sheet->AdvToolBarButton14Click();
+        clickNode("Kadry");
+        QVERIFY(QDir(downloads()).removeRecursively());
+        const QString elsewhere = program->filePath("Archiwum");
+        if (kind == "file") {
+            QFile file(downloads());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            if (kind == "link")
+                QVERIFY(QDir().mkpath(elsewhere + "/Inne"));
+            QVERIFY(QFile::link(elsewhere, downloads()));
+        }
+
         try {
             sheet->AdvToolBarButton14Click();
-            QFAIL("no error for a missing downloads folder");
+            QFAIL("no error for what stands at the downloads folder");
         } catch (const Error& error) {
-            QVERIFY2(error.message().contains(QDir::toNativeSeparators(downloads())), qPrintable(error.message()));
+            const QString named =
+                QDir::toNativeSeparators(downloads()) + reason.arg(QDir::toNativeSeparators(elsewhere));
+            QVERIFY2(error.message().contains(named), qPrintable(error.message()));
         }
 
         QCOMPARE(topLevelTexts(), QStringList{"Kadry"});

@@ -32,6 +32,7 @@ for entry in "-rwxr-xr-x ./usr/bin/werant" \
              "-rw-r--r-- ./usr/share/werant/selvo.db" \
              "-rw-r--r-- ./usr/share/werant/auta.db" \
              "-rw-r--r-- ./usr/share/werant/tree.txt" \
+             "-rw-r--r-- ./usr/share/werant/tree.txt.version" \
              "-rw-r--r-- ./usr/share/man/man1/werant.1.gz" \
              "-rw-r--r-- ./usr/share/man/pl/man1/werant.1.gz" \
              "-rw-r--r-- ./usr/share/doc/werant/copyright"; do

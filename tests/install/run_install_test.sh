@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program as a Linux user gets it: installed into a temporary DESTDIR under /usr, started with HOME
 # and the XDG folders in a temporary folder, in a virtual display with an accessibility bus. Checks the
-# per-user program folder laid out on the first start, a user's change kept on the next, the update
-# check changing nothing and ending nothing, --version and --help writing nothing, one program per
-# program folder (two real processes, and a lock left by a killed one taken over), the portable layout
-# winning where the executable's folder holds the databases, and the log file.
+# per-user program folder laid out on the first start, a user's change kept on the next and the
+# maker's files of a newer package taken, the update check changing nothing and ending nothing,
+# --version and --help writing nothing, one program per program folder (two real processes, and a lock
+# left by a killed one taken over), the portable layout winning where the executable's folder holds
+# the databases, and the log file.
 set -euo pipefail
 build="$1"
 work="$2"
@@ -64,9 +65,10 @@ done
 # First start: the user's folder is laid out from the shipped files and the window comes up.
 start "$work/first.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "first start shows the window"; else fail "no window on the first start"; fi
-for file in trovix.db deklaracje.db selvo.db auta.db tree.txt; do
+for file in trovix.db deklaracje.db selvo.db auta.db tree.txt tree.txt.version; do
     cmp -s "$shipped/$file" "$user/$file" || fail "$file not laid out in the user's folder"
 done
+[ -d "$user/Pobrane" ] && pass "the downloads folder is made" || fail "no downloads folder in $user"
 # The firm's register starts empty: no demo vehicles, policies or vignettes, the counter at 1.
 rows=$(python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); print(" ".join(str(c.execute("select count(*) from " + t).fetchone()[0]) for t in ("auta", "oc", "ac", "nw", "wineta")))' "$user/auta.db")
 [ "$rows" = "0 0 0 0 0" ] && pass "the vehicle register starts empty" || fail "the shipped register holds rows: $rows"
@@ -98,11 +100,18 @@ kill -0 "$pid" 2>/dev/null && pass "the first program runs on" || fail "the firs
 grep -q "Program jest już uruchomiony" "$work/home/.local/state/werant/werant.log" 2>/dev/null &&
     pass "the refusal is in the log file" || fail "no log line in ~/.local/state/werant/werant.log"
 
-# Killed, it leaves its lock behind; the user adds a vehicle; the next start takes the lock over and
-# keeps the user's data.
+# Killed, it leaves its lock behind; the user adds a vehicle; a newer package ships the maker's files
+# at data version 2; the next start takes the lock over, keeps the user's data and takes the maker's.
 kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
 [ -f "$user/werant.lock" ] || fail "the killed program left no lock to take over"
 python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("insert into auta (id, NRREJ, MARKA) values (99, ?, ?)", ("KR 12345", "Żuk")); c.commit()' "$user/auta.db"
+python3 -c 'import sqlite3, sys
+for name in sys.argv[1:]:
+    c = sqlite3.connect(name); c.execute("insert into dokumenty values (?, ?)", ("Nowy wzór.doc", "Kadry\\")); c.execute("pragma user_version = 2"); c.commit()' \
+    "$shipped/trovix.db" "$shipped/deklaracje.db"
+printf '\xEF\xBB\xBFWydanie drugie\r\n' > "$shipped/tree.txt"
+echo 2 > "$shipped/tree.txt.version"
+data_version() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("pragma user_version").fetchone()[0])' "$1"; }
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WERANT_UPDATE_SERVER=http://127.0.0.1:1 start "$work/again.log" "$program"
 if window_of "$pid" "$title" >/dev/null; then pass "the next start shows the window"; else fail "no window on the next start"; fi
 # The browser engine is the installed plugin, loaded when a web page is first asked for, not at start.
@@ -111,6 +120,12 @@ grep -q libQt6WebEngineCore "/proc/$pid/maps" && fail "the browser engine is loa
     pass "the browser engine is not loaded at start"
 [ "$(vehicles "$user/auta.db")" = 1 ] && pass "the user's vehicle is kept" || fail "the user's vehicle is gone"
 cmp -s "$shipped/auta.db" "$user/auta.db" && fail "auta.db was laid out again over the user's"
+cmp -s "$shipped/trovix.db" "$user/trovix.db" && pass "the newer catalogue replaced the user's" ||
+    fail "the catalogue is at data version $(data_version "$user/trovix.db")"
+[ "$(data_version "$user/deklaracje.db")" = 2 ] && [ -f "$user/deklaracje.db.old" ] &&
+    pass "the newer declarations were swapped in" || fail "the declarations were not renewed"
+cmp -s "$shipped/tree.txt" "$user/tree.txt" && [ "$(cat "$user/tree.txt.version")" = 2 ] &&
+    pass "the newer tree replaced the user's" || fail "the tree was not renewed"
 
 # The update check, pressed as a screen reader would: the wizard comes and goes (no server answers
 # here), the program stays open, no companion starts, and neither the user's folder nor the installed

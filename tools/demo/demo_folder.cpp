@@ -91,6 +91,8 @@ public:
 
     void commit() { exec("COMMIT"); }
 
+    void setDataVersion(int version) { exec(("PRAGMA user_version = " + QByteArray::number(version)).constData()); }
+
     void exec(const char* sql)
     {
         char* message = nullptr;
@@ -181,6 +183,7 @@ void makeDocuments(const Options& options)
             db.insert(insert, {name.toUtf8(), patch.toUtf8()});
         }
     }
+    db.setDataVersion(options.dataVersion);
     db.commit();
 }
 
@@ -203,6 +206,7 @@ void makeTree(const Options& options)
         }
     }
     writeFile(path, "\xEF\xBB\xBF" + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    writeFile(path + QStringLiteral(".version"), QByteArray::number(options.dataVersion) + '\n');
 }
 
 void makeDeclarations(const Options& options)
@@ -221,6 +225,7 @@ void makeDeclarations(const Options& options)
                       "%PDF-1.4\n% Formularz wzorcowy " + name.toUtf8() + "\n%%EOF\n");
         }
     }
+    db.setDataVersion(options.dataVersion);
     db.commit();
 }
 

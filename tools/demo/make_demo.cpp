@@ -1,6 +1,6 @@
 // Lays out a demo program folder:
 // make_demo <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>]
-//           [--no-sample-fleet]
+//           [--no-sample-fleet] [--data-version N]
 #include "demo_folder.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     const auto usage = [argv] {
         std::fprintf(stderr,
                      "usage: %s <program folder> [--server <folder>] [--documents N] [--overwrite] [--program <file>] "
-                     "[--no-sample-fleet]\n",
+                     "[--no-sample-fleet] [--data-version N]\n",
                      argv[0]);
         return 2;
     };
@@ -28,6 +28,11 @@ int main(int argc, char** argv)
             options.documents = arguments[++i].toInt();
         } else if (argument == QLatin1String("--program") && i + 1 < arguments.size()) {
             options.program = arguments[++i];
+        } else if (argument == QLatin1String("--data-version") && i + 1 < arguments.size()) {
+            bool number = false;
+            options.dataVersion = arguments[++i].toInt(&number);
+            if (!number || options.dataVersion < 0)
+                return usage();
         } else if (argument == QLatin1String("--overwrite")) {
             options.overwrite = true;
         } else if (argument == QLatin1String("--no-sample-fleet")) {
