@@ -506,7 +506,7 @@ private slots:
             damageAfterTheFirstPage(shipped + "/trovix.db");
         } else if (fault == "links") {
             QVERIFY(QDir().mkpath(elsewhere));
-            for (const QString& name : {"trovix.db", "deklaracje.db", "tree.txt"}) {
+            for (const char* name : {"trovix.db", "deklaracje.db", "tree.txt"}) {
                 QVERIFY(QFile::rename(user + '/' + name, elsewhere + '/' + name));
                 QVERIFY(QFile::link(elsewhere + '/' + name, user + '/' + name));
             }
@@ -545,8 +545,8 @@ private slots:
         QCOMPARE(test::selectRows(user + "/selvo.db", QStringLiteral("select id from id")),
                  QStringList{QStringLiteral("2")});
         if (fault == "links") {
-            for (const QString& name : {"trovix.db", "deklaracje.db", "tree.txt"})
-                QVERIFY2(QFileInfo(user + '/' + name).isSymLink(), qPrintable(name));
+            for (const char* name : {"trovix.db", "deklaracje.db", "tree.txt"})
+                QVERIFY2(QFileInfo(user + '/' + name).isSymLink(), name);
             QCOMPARE(dataVersion(elsewhere + "/trovix.db"), 1);
             QCOMPARE(dataVersion(elsewhere + "/deklaracje.db"), 1);
         }
