@@ -194,7 +194,7 @@ QList<Backups::Copy> Backups::copies() const
     const QStringList names =
         QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        const auto [taken, number] = nameParts(name);
+        const QDateTime taken = nameParts(name).first;
         const QString path = QDir(folder()).filePath(name);
         if (taken.isValid() && isRealFolder(path))
             found.append(Copy{name, path, taken});
