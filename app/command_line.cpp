@@ -1,6 +1,8 @@
 #include "command_line.h"
 
 #include "common/edition.h"
+#include "common/error.h"
+#include "fleet/backups.h"
 #include "program_folder.h"
 #include "update/signing.h"
 
@@ -10,6 +12,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace werant {
@@ -17,6 +23,7 @@ namespace werant {
 namespace {
 
 const QString folderOptionName = QStringLiteral("program-folder");
+const QString backupOptionName = QStringLiteral("backup");
 
 QString featureText(edition::Feature feature)
 {
@@ -57,6 +64,29 @@ void setUp(QCommandLineParser& parser)
                                         QStringLiteral("Pokazuje wersję programu i kończy pracę.")));
     parser.addOption(QCommandLineOption(folderOptionName, QStringLiteral("Używa folderu programu <folder>."),
                                         QStringLiteral("folder")));
+    parser.addOption(QCommandLineOption(
+        backupOptionName,
+        QStringLiteral("Zapisuje spójną kopię baz %1 w folderze <folder>, bez okna, i kończy pracę. Gdy program "
+                       "pracuje na tym folderze programu, kopii nie robi: jego kopie zapasowe są w folderze %2 "
+                       "folderu programu.")
+            .arg(fleet::Backups::databaseFiles().join(QStringLiteral(" i ")), fleet::Backups::folderName()),
+        QStringLiteral("folder")));
+}
+
+// Writes the copy for --backup into `target`; throws werant::Error with the reason.
+void backUp(const QString& target, const QString& givenFolder)
+{
+    const ProgramFolder folder = ProgramFolder::decide(QCoreApplication::applicationDirPath(), givenFolder,
+                                                       ProgramFolder::databaseFiles(edition::buildTitle()));
+    if (!QFileInfo(folder.path).isDir())
+        throw Error(QStringLiteral("Folder programu %1 nie istnieje.").arg(folder.path));
+    const fleet::Backups backups(folder.path);
+    // The program holds its databases for as long as it runs: what it has not saved yet is not in them.
+    const ProgramFolderLock lock(folder.path);
+    if (!lock.acquired())
+        throw Error(QStringLiteral("Program jest uruchomiony w folderze %1; zamknij go albo użyj kopii z folderu %2.")
+                        .arg(folder.path, backups.folder()));
+    backups.writeTo(target);
 }
 
 // Reads the command line; answers --help and --version and ends the process there.
@@ -105,6 +135,25 @@ void CommandLine::answerInformationRequests(int argc, char** argv)
         QCoreApplication::installTranslator(&qtTexts);
     QCommandLineParser parser;
     process(parser, application);
+}
+
+void CommandLine::answerBackupRequest(int argc, char** argv)
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i)
+        asked = asked || std::strcmp(argv[i], "--backup") == 0 || std::strncmp(argv[i], "--backup=", 9) == 0;
+    if (!asked)
+        return;
+    const QCoreApplication application(argc, argv);
+    QCommandLineParser parser;
+    process(parser, application);
+    try {
+        backUp(parser.value(backupOptionName), parser.value(folderOptionName));
+    } catch (const Error& error) {
+        std::fprintf(stderr, "werant: %s\n", error.message().toLocal8Bit().constData());
+        std::exit(1);
+    }
+    std::exit(0);
 }
 
 CommandLine CommandLine::read(const QCoreApplication& application)

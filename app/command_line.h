@@ -1,4 +1,4 @@
-// The command line: --help, --version and --program-folder DIR; also the application's name, version
+// The command line: --help, --version, --program-folder DIR and --backup DIR; also the application's name, version
 // and desktop file name, which the window system uses to match the window with its menu entry.
 #pragma once
 
@@ -24,6 +24,10 @@ struct CommandLine {
     // --help and --version print their answer and end the process, before the application object (and
     // with it the window system) is made, and without touching any file. Returns when neither is asked.
     static void answerInformationRequests(int argc, char** argv);
+    // --backup DIR writes a copy of the firm's databases into DIR without a window and ends the process:
+    // with 0 when the copy is written, otherwise with 1 and the reason on the error output (also when a
+    // running program holds the program folder). Returns when it is not asked.
+    static void answerBackupRequest(int argc, char** argv);
     // Reads the options left once the application object has taken Qt's own; a wrong option prints its
     // reason and ends the process.
     static CommandLine read(const QCoreApplication& application);

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     werant::ignoreRelativeXdgFolders();
     werant::describeApplication();
     werant::CommandLine::answerInformationRequests(argc, argv);
+    werant::CommandLine::answerBackupRequest(argc, argv);
     werant::links::BrowserSheet::prepareApplication();
     werant::Application application(argc, argv);
     werant::usePolish(application);

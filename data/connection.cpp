@@ -94,6 +94,23 @@ sqlite3* openDatabase(const QString& path, int flags)
     return db;
 }
 
+int copyDatabase(sqlite3* source, sqlite3* destination)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");
+    if (backup == nullptr)
+        throw Error(QString::fromUtf8(sqlite3_errmsg(destination)));
+    const int stepped = sqlite3_backup_step(backup, -1) & 0xff;
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped == SQLITE_DONE && finished == SQLITE_OK)
+        return SQLITE_OK;
+    if (stepped == SQLITE_CORRUPT || stepped == SQLITE_NOTADB)
+        return stepped;
+    // A busy or locked file is no error of the destination's own: SQLite's text for the code says it.
+    const int failed = stepped != SQLITE_DONE ? stepped : finished;
+    throw Error(QString::fromUtf8(sqlite3_errcode(destination) != SQLITE_OK ? sqlite3_errmsg(destination)
+                                                                            : sqlite3_errstr(failed)));
+}
+
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
 Connection::~Connection()

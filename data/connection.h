@@ -16,6 +16,13 @@ namespace werant::data {
 // Throws with SQLite's message and the path.
 sqlite3* openDatabase(const QString& path, int flags);
 
+// Copies the whole open database `source` over the open database `destination` through SQLite's online
+// backup, in one step: the destination changes in one transaction, all or nothing. Returns SQLITE_OK, or
+// SQLite's result code for a source it cannot read as a database (SQLITE_CORRUPT, SQLITE_NOTADB), so a
+// damaged source can be told from other failures; throws with SQLite's message for any other failure
+// (SQLite's "database is locked" when another program holds either file).
+int copyDatabase(sqlite3* source, sqlite3* destination);
+
 class Connection {
 public:
     explicit Connection(QString name);

@@ -192,16 +192,7 @@ int backUp(sqlite3* source, const QString& copy)
     QFile::remove(copy);
     removeCompanions(copy, false);
     const Database destination = open(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_backup* backup = sqlite3_backup_init(destination.get(), "main", source, "main");
-    if (backup == nullptr)
-        fail(destination.get());
-    const int stepped = sqlite3_backup_step(backup, -1) & 0xff;
-    const int finished = sqlite3_backup_finish(backup);
-    if (stepped == SQLITE_DONE && finished == SQLITE_OK)
-        return SQLITE_OK;
-    if (stepped == SQLITE_CORRUPT || stepped == SQLITE_NOTADB)
-        return stepped;
-    fail(destination.get());
+    return copyDatabase(source, destination.get());
 }
 
 // Keeps the declarations database at `path` as `copy`. SQLite resolves what a crashed writer left

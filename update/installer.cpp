@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -185,6 +186,15 @@ void Installer::putInPlace(const QList<UpdateFile>& files, const QString& instal
         if (signing::sha256File(stagedPath(i)) != files[i].sha256)
             throw Error(QStringLiteral("Plik %1 nie zgadza się z listą aktualizacji").arg(files[i].name));
         steps.append(step);
+    }
+    if (beforeReplacing_ &&
+        std::any_of(steps.cbegin(), steps.cend(), [](const Step& step) { return QFileInfo::exists(step.target); })) {
+        try {
+            beforeReplacing_();
+        } catch (const Error& failure) {
+            throw NotReady(QStringLiteral("Aktualizacja została przerwana, żaden plik nie został zmieniony: %1")
+                               .arg(failure.message()));
+        }
     }
 
     QList<Step> done;

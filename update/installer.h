@@ -6,15 +6,29 @@
 // links are resolved.
 #pragma once
 
+#include "common/error.h"
 #include "update_list.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace werant::update {
 
 class Installer {
 public:
+    // The step before an update replaces files failed (a backup copy of the firm's data): nothing was
+    // replaced.
+    class NotReady : public Error {
+    public:
+        using Error::Error;
+    };
+
     explicit Installer(QString programFolder);
+
+    // Runs `step` once every file is checked and before the first file is replaced (a backup copy of the
+    // firm's data); when it throws, the update stops there with every file as it was.
+    void setBeforeReplacing(std::function<void()> step) { beforeReplacing_ = std::move(step); }
 
     // Where downloads wait until they are installed: "<program folder>/.aktualizacja/pobrane".
     QString stagingFolder() const;
@@ -33,7 +47,8 @@ public:
     // Installs the staged files of `files` (staged by index). Throws werant::Error, with every target
     // as it was before, when a staged file is missing or does not match its SHA-256 or a target or its
     // backup would land outside the program folder (then nothing is touched) or when a file cannot be
-    // put in place (then what was done is undone). Staging is removed whatever the outcome.
+    // put in place (then what was done is undone); NotReady when the step before replacing failed.
+    // Staging is removed whatever the outcome.
     void install(const QList<UpdateFile>& files, const QString& installedVersion);
 
 private:
@@ -41,6 +56,7 @@ private:
     void putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const;
 
     QString programFolder_;
+    std::function<void()> beforeReplacing_;
     bool createdWorkFolder_ = false;
 };
 

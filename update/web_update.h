@@ -62,6 +62,8 @@ public:
     void cancel();
     // Puts the downloaded files in place; throws werant::Error with everything as it was on failure.
     void install();
+    // What runs before an install replaces files (Installer::setBeforeReplacing).
+    void setBeforeReplacing(std::function<void()> step) { installer_.setBeforeReplacing(std::move(step)); }
 
 signals:
     void status(const QString& text, int statusCode, int errorCode);

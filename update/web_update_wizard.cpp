@@ -326,6 +326,10 @@ void WebUpdateWizard::downloaded()
 {
     try {
         update_.install();
+    } catch (const Installer::NotReady& failure) {
+        // Nothing was downloaded in vain or replaced: the user is told why the update stopped.
+        platform::MessageBox::error(this, failure.message());
+        return finish(Outcome::Failed);
     } catch (const Error&) {
         // The installer has put every file back and the reason is in the status list and the log.
         return fail(Outcome::Failed);

@@ -92,6 +92,52 @@ private slots:
         QVERIFY(!QFileInfo::exists(installer->stagingFolder()));
     }
 
+    // The firm's data is copied once every file is checked and before any is replaced; a copy that
+    // fails stops the update with nothing replaced.
+    void shouldBackUpBeforeReplacingAndStopWhenThatFails_data()
+    {
+        QTest::addColumn<bool>("backupFails");
+        QTest::addColumn<bool>("replacesFiles");
+        QTest::addColumn<int>("backups");
+        QTest::newRow("copy taken") << false << true << 1;
+        QTest::newRow("copy fails") << true << true << 1;
+        QTest::newRow("only new files") << false << false << 0;
+    }
+    void shouldBackUpBeforeReplacingAndStopWhenThatFails()
+    {
+        QFETCH(bool, backupFails);
+        QFETCH(bool, replacesFiles);
+        QFETCH(int, backups);
+        stage(replacesFiles ? "werant" : "nowy", "nowy program");
+        stage("dodatki/nowy", "nowy dodatek");
+        const auto before = programFiles();
+        QList<QMap<QString, QByteArray>> seen;
+        installer->setBeforeReplacing([&] {
+            seen.append(programFiles());
+            if (backupFails)
+                throw Error("brak miejsca na dysku");
+        });
+
+        QString failure;
+        try {
+            installer->install(files, "1.0.0");
+        } catch (const Installer::NotReady& error) {
+            failure = error.message();
+        }
+        QCOMPARE(seen.size(), backups);
+        if (backups > 0)
+            QCOMPARE(seen.first(), before);
+        if (!backupFails) {
+            QCOMPARE(failure, QString());
+            QCOMPARE(read(path(replacesFiles ? "werant" : "nowy")), QByteArray("nowy program"));
+            return;
+        }
+        QVERIFY2(failure.contains("Aktualizacja została przerwana") && failure.contains("brak miejsca na dysku"),
+                 qPrintable(failure));
+        QCOMPARE(programFiles(), before);
+        QVERIFY(!QFileInfo::exists(installer->stagingFolder()));
+    }
+
     void shouldTouchNothingWhenAStagedFileDoesNotMatch_data()
     {
         QTest::addColumn<QByteArray>("onDisk");

@@ -2,6 +2,7 @@
 // ending with the companion started and the program asked to end; what gets installed, and what a
 // bad list or file leaves untouched.
 #include "common/edition.h"
+#include "common/error.h"
 #include "support/environment.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
@@ -204,6 +205,25 @@ private slots:
             QCOMPARE(request.headers.value("user-agent"), QByteArray("TWebUpdate"));
         QCOMPARE(read(inProgram(UpdateCheck::restartFileName())).split('\n').value(0),
                  QByteArray::number(QCoreApplication::applicationPid()));
+    }
+
+    // The program copies the firm's data before an update replaces files; without that copy the update
+    // stops, says why, and replaces nothing.
+    void shouldStopWithTheReasonWhenTheCopyBeforeReplacingFails()
+    {
+        publish(json("{'version': '1.1.0', 'files': [{'name': '1.1.0/werant', 'target': 'werant'}]}"),
+                {{"1.1.0/werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        check->WebUpdate1().setBeforeReplacing([] { throw Error(QStringLiteral("brak miejsca na dysku")); });
+        const auto before = installation();
+        run(*check);
+
+        QCOMPARE(check->WebUpdateWizard1().outcome(), Outcome::Failed);
+        QCOMPARE(messages->messages.size(), 1);
+        QVERIFY2(messages->messages.first().startsWith("Aktualizacja została przerwana, żaden plik nie został "
+                                                       "zmieniony: brak miejsca na dysku"),
+                 qPrintable(messages->messages.first()));
+        QCOMPARE(installation(), before);
     }
 
     void shouldReportEveryStatusLineInOrder()

@@ -8,6 +8,8 @@
 #include "documents/downloader.h"
 #include "documents/downloads_sheet.h"
 #include "documents/retriever.h"
+#include "fleet/backups.h"
+#include "fleet/backups_window.h"
 #include "fleet/policy_sheet.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
@@ -16,6 +18,7 @@
 #include "platform/connectivity.h"
 #include "ribbon.h"
 #include "update/update_check.h"
+#include "update/web_update.h"
 #include "widgets/busy_pointer.h"
 #include "widgets/deferred_icon.h"
 
@@ -165,6 +168,9 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
     static const Command update{"AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](Tgl& gl) {
                                     gl.updateCheck_->AdvGlowButton45Click();
                                 }};
+    static const Command backups{"AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](Tgl& gl) {
+                                     gl.openBackups();
+                                 }};
     static const Command pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](Tgl& gl) {
                                      gl.addOns_->AdvGlowButton48Click();
                                  }};
@@ -204,14 +210,14 @@ const std::vector<Tgl::PageRow>& Tgl::ribbonPages()
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
             {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", true, {{"", {&update}}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", true, {{"", {&update}}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups}}}},
         };
     }();
     return pages;
@@ -370,6 +376,11 @@ void Tgl::setUp(data::Tfdb& fdb, documents::Tinstr& instr, documents::Tszukdok& 
     // The update list follows `soft`, which always holds the build's title.
     updateCheck_ = new update::UpdateCheck(
         buildTitle_, programFolder_, catalogue_->ListBox2(), [] { QCoreApplication::quit(); }, this);
+    // The firm's data is read through the connections that hold it open under their exclusive lock.
+    backups_ = std::make_unique<fleet::Backups>(programFolder_,
+                                                QList<const data::Connection*>{&fdb.aDConnection4, &fdb.adConnection2});
+    // An update that replaces files keeps a copy of the firm's data first; without one it stops.
+    updateCheck_->WebUpdate1().setBeforeReplacing([this] { backups_->take(); });
 }
 
 void Tgl::showSheet(int n)
@@ -431,6 +442,8 @@ void Tgl::FormShow()
     eFirma->setAccessibleName(choices.eFirmaCaption);
     // 8. to 10. The other databases, the start-up queries and the identifier counter.
     fdb_->connectOthers();
+    // Once a day, a backup copy of the firm's data; a failure is told and start-up goes on.
+    guard([this] { backups_->takeDaily(); });
     fdb_->openStartupQueries();
     fdb_->seedCounter();
     // 11. Text sizes.
@@ -537,6 +550,13 @@ void Tgl::mouseReleaseEvent(QMouseEvent* event)
 void Tgl::dodajid()
 {
     fdb_->advanceCounter();
+}
+
+void Tgl::openBackups()
+{
+    fleet::BackupsWindow window(*backups_, *fdb_, this);
+    connect(&window, &fleet::BackupsWindow::restored, this, guarded([this] { policies_->refresh(); }));
+    window.exec();
 }
 
 void Tgl::closeButtonClick()

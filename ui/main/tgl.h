@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -27,6 +28,7 @@ class Tinstr;
 class Tszukdok;
 }  // namespace werant::documents
 namespace werant::fleet {
+class Backups;
 class Tdauta;
 class PolicyBanner;
 class PolicySheet;
@@ -99,6 +101,9 @@ public:
     void FormShow();
     // Advances the record identifier counter after a record window saved its record.
     void dodajid();
+    // "Kopie zapasowe": the window of the backup copies of the firm's data; a restored copy is shown
+    // on the fleet's sheets at once.
+    void openBackups();
 
     documents::CatalogueSheet* catalogue() const { return catalogue_; }
     documents::DeclarationsSheet* declarations() const { return declarations_; }
@@ -107,6 +112,7 @@ public:
     fleet::PolicySheet* policies() const { return policies_; }
     links::BrowserSheet* browser() const { return browser_; }
     update::UpdateCheck* updateCheck() const { return updateCheck_; }
+    fleet::Backups* backups() const { return backups_.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,6 +156,7 @@ private:
     links::WebLinks* webLinks_ = nullptr;
     links::AddOns* addOns_ = nullptr;
     update::UpdateCheck* updateCheck_ = nullptr;
+    std::unique_ptr<fleet::Backups> backups_;
 };
 
 }  // namespace werant::ui
