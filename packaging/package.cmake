@@ -24,4 +24,19 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# The package's own package source (packaging/apt_source.cmake): the maker's APT repository and the
+# exported public key its Release files are signed with. Without a key the package adds no source.
+set(WERANT_APT_REPOSITORY "http://aktualizacje.trovix.pl/debian" CACHE STRING
+    "The maker's APT repository that the package adds as a package source")
+set(WERANT_APT_KEYRING "" CACHE FILEPATH
+    "The repository's public key, binary OpenPGP as gpg --export writes it; empty: no package source")
+include(${CMAKE_CURRENT_LIST_DIR}/apt_source.cmake)
+if(NOT WERANT_APT_KEYRING STREQUAL "")
+    werant_check_apt_source("${WERANT_APT_REPOSITORY}" "${WERANT_APT_KEYRING}")
+endif()
+set(CPACK_WERANT_APT_REPOSITORY "${WERANT_APT_REPOSITORY}")
+set(CPACK_WERANT_APT_KEYRING "${WERANT_APT_KEYRING}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/apt_source.cmake)
+
 include(CPack)
