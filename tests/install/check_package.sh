@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# The Debian packages that scripts/package made from this build. The main package holds the program,
-# the menu entry, the icon, the AppStream data, the manual pages and the shipped starting files, and
-# no companion updater; the browser engine plugin is in werant-browser alone, which the main package
+# The Debian packages that scripts/package made from this build (or the main package given, with the
+# browser package beside it). The main package holds the program, the menu entry, the icon, the
+# AppStream data, the manual pages and the shipped starting files, and no companion updater; with a
+# repository key (the build's WERANT_APT_KEYRING, or the one given) also the package source entry, a
+# conffile, with that key. The browser engine plugin is in werant-browser alone, which the main package
 # recommends only in the editions that open web pages. The texts describe the edition built; the
 # binaries carry Debian's hardening. Skipped (77) when no package has been built.
+#   check_package.sh <build folder> [<main package> <key file>]
 set -euo pipefail
 build="$1"
-deb=$(ls "$build"/werant_*.deb 2>/dev/null | head -1 || true)
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+deb="${2:-$(ls "$build"/werant_*.deb 2>/dev/null | head -1 || true)}"
+keyring="${3:-$(cached WERANT_APT_KEYRING)}"
 if [ -z "$deb" ]; then
     echo "no package in $build: run scripts/package $build"
     exit 77
 fi
-cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 edition=$(cached WERANT_EDITION)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 failures=0
@@ -135,8 +139,34 @@ hardened() {  # hardened <file> [linking]
 }
 hardened "$stage/main/usr/bin/werant"
 
+# The package source: the entry in deb822 form naming the shipped keyring, kept as a conffile, in the
+# main package alone (the browser package's files and control files are checked whole below); without
+# a key, no package source at all.
+sources=./etc/apt/sources.list.d/werant.sources
+shipped_key=./usr/share/keyrings/werant-archive-keyring.gpg
+conffiles=$(cat "$stage/control/conffiles" 2>/dev/null || true)
+if [ -n "$keyring" ]; then
+    for entry in "-rw-r--r-- $sources" "-rw-r--r-- $shipped_key" "-rw-r--r-- ./usr/share/lintian/overrides/werant"; do
+        if grep -qxF -- "$entry" <<<"$contents"; then pass "$entry"; else fail "missing $entry"; fi
+    done
+    [ "$conffiles" = "/etc/apt/sources.list.d/werant.sources" ] && pass "the entry is a conffile" ||
+        fail "conffiles: $conffiles"
+    cmp -s "$stage/main/$shipped_key" "$keyring" && pass "the shipped key is $keyring" ||
+        fail "the shipped key is not $keyring"
+    entry=$(grep -v '^#' "$stage/main/$sources" 2>/dev/null || true)
+    for field in "Types: deb" "Suites: stable" "Components: main" "Signed-By: /usr/share/keyrings/werant-archive-keyring.gpg"; do
+        grep -qxF -- "$field" <<<"$entry" && pass "$field" || fail "no \"$field\" in the entry"
+    done
+    grep -qE '^URIs: https?://[^ ]+$' <<<"$entry" && pass "$(grep '^URIs:' <<<"$entry")" ||
+        fail "no repository address in the entry"
+elif grep -E '\./etc/|/keyrings/|/lintian/' <<<"$contents" || [ -n "$conffiles" ]; then
+    fail "a package source without a key"
+else
+    pass "no key, no package source"
+fi
+
 # The browser package: the plugin where the program looks for it, and nothing of the main package.
-browser=$(ls "$build"/werant-browser_*.deb 2>/dev/null | head -1 || true)
+browser=$(ls "$(dirname "$deb")"/werant-browser_*.deb 2>/dev/null | head -1 || true)
 if [ "$(cached WERANT_WEBENGINE)" = ON ]; then
     if [ -z "$browser" ]; then
         fail "no werant-browser package"
