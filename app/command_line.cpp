@@ -76,8 +76,8 @@ void setUp(QCommandLineParser& parser)
 // Writes the copy for --backup into `target`; throws werant::Error with the reason.
 void backUp(const QString& target, const QString& givenFolder)
 {
-    const ProgramFolder folder = ProgramFolder::decide(QCoreApplication::applicationDirPath(), givenFolder,
-                                                       ProgramFolder::databaseFiles(edition::buildTitle()));
+    const ProgramFolder folder =
+        ProgramFolder::decide(QCoreApplication::applicationDirPath(), givenFolder, edition::buildTitle());
     if (!QFileInfo(folder.path).isDir())
         throw Error(QStringLiteral("Folder programu %1 nie istnieje.").arg(folder.path));
     const fleet::Backups backups(folder.path);
