@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/guard.h"
 #include "connection.h"
+#include "row_writer.h"
 #include "statement.h"
 
 #include <sqlite3.h>
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 namespace werant::data {
 
@@ -110,14 +110,11 @@ constexpr int rowsPerBlock = 5000;
 // The first block waits for the window to be drawn; later blocks follow between events.
 constexpr int firstBlockDelayMs = 30;
 
-constexpr quint64 largestTextPosition = (quint64(1) << 48) - 1;
-quint64 textLimit = largestTextPosition;
-
 }  // namespace
 
 void Query::setTextLimit(quint64 bytes)
 {
-    textLimit = std::min(bytes, largestTextPosition);
+    RowReader::setTextLimit(bytes);
 }
 
 void Query::open()
@@ -137,16 +134,16 @@ void Query::open()
         declaredTypes_.append(statement->declaredType(column + skip));
     }
     rows_.clear(int(columns_.size()));
-    pending_ = std::move(statement);
+    reader_.start(std::move(statement), readsRowid_);
     current_.end();
     try {
         if (readsRowid_)
-            reserveRows(table);
-        readRows(filtering() ? -1 : firstRows);
-        allVisible_ = !filtering();
-        shown_ = int(rows_.size());
-        if (!allVisible_)
-            visible_ = visibleRows();
+            reader_.reserve(connection_, table, rows_);
+        reader_.read(rows_, filtering() ? -1 : firstRows, name_);
+        if (filtering())
+            visible_.show(visibleRows());
+        else
+            visible_.showFirst(int(rows_.size()));
     } catch (...) {
         dropRows();
         endReset(-1);
@@ -154,93 +151,44 @@ void Query::open()
     }
     open_ = true;
     endReset(loadedCount() == 0 ? -1 : 0);
-    if (pending_)
+    if (reader_.pending())
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
-}
-
-void Query::reserveRows(const QString& table)
-{
-    // Room for every row at once, so the store grows by no copies: the largest rowid is the row count
-    // of a table that was never thinned out (read from the index's edge, not by a scan), and the file's
-    // size bounds both it and the bytes the rows can take. Reserved memory is only touched when filled.
-    Statement largest(connection_, "SELECT max(rowid) FROM " + quotedName(table));
-    Statement pages(connection_, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
-    if (!largest.step() || !pages.step())
-        return;
-    const qint64 fileBytes = pages.value(0).toLongLong();
-    const qint64 rows = std::min(largest.value(0).toLongLong(), fileBytes / 4);
-    if (rows <= 0)
-        return;
-    rows_.reserve(size_t(rows), size_t(std::min<quint64>(quint64(fileBytes), textLimit)));
-}
-
-void Query::readRows(int limit)
-{
-    sqlite3_stmt* raw = pending_->get();
-    try {
-        for (int read = 0; limit < 0 || read < limit; ++read) {
-            if (!pending_->step()) {
-                pending_.reset();
-                return;
-            }
-            if (rows_.size() >= size_t(std::numeric_limits<int>::max()))
-                throw Error(
-                    QStringLiteral("%1: za dużo wierszy do przechowania w pamięci (%2)").arg(name_).arg(rows_.size()));
-            if (!rows_.append(raw, readsRowid_, textLimit))
-                throw Error(QStringLiteral("%1: za dużo tekstu do przechowania w pamięci (ponad %2 bajtów)")
-                                .arg(name_)
-                                .arg(textLimit));
-        }
-    } catch (...) {
-        pending_.reset();
-        throw;
-    }
 }
 
 void Query::fetchAll()
 {
-    if (!pending_)
-        return;
-    const size_t before = rows_.size();
-    try {
-        readRows(-1);
-    } catch (...) {
-        showRowsFrom(before);
-        throw;
-    }
-    showRowsFrom(before);
-}
-
-void Query::showRowsFrom(size_t before)
-{
-    // Rows still to be read mean no filter is active (setting one reads them all first), so every new
-    // row is visible.
-    if (rows_.size() == before)
-        return;
-    emit aboutToAppend(loadedCount(), loadedCount() + int(rows_.size() - before) - 1);
-    if (allVisible_) {
-        shown_ = int(rows_.size());
-    } else {
-        for (size_t index = before; index < rows_.size(); ++index)
-            visible_.push_back(int(index));
-    }
-    emit appended();
+    if (reader_.pending())
+        fetch(-1);
 }
 
 void Query::fetchInBackground()
 {
-    if (!pending_)
+    if (!reader_.pending())
         return;
+    fetch(rowsPerBlock);
+    if (reader_.pending())
+        QTimer::singleShot(0, this, [this] { guard([this] { fetchInBackground(); }); });
+}
+
+void Query::fetch(int limit)
+{
     const size_t before = rows_.size();
+    const auto show = [&] {
+        // Rows still to be read mean no filter is active (setting one reads them all first), so every
+        // new row is visible.
+        if (rows_.size() == before)
+            return;
+        emit aboutToAppend(loadedCount(), loadedCount() + int(rows_.size() - before) - 1);
+        visible_.append(before, rows_.size());
+        emit appended();
+    };
     try {
-        readRows(rowsPerBlock);
+        reader_.read(rows_, limit, name_);
     } catch (...) {
-        showRowsFrom(before);
+        show();
         throw;
     }
-    showRowsFrom(before);
-    if (pending_)
-        QTimer::singleShot(0, this, [this] { guard([this] { fetchInBackground(); }); });
+    show();
 }
 
 int Query::recordCount()
@@ -269,20 +217,18 @@ void Query::revert()
 
 void Query::dropRows()
 {
-    pending_.reset();
+    reader_.stop();
     columns_.clear();
     declaredTypes_.clear();
     rows_.clear();
-    std::vector<int>().swap(visible_);
-    allVisible_ = true;
-    shown_ = 0;
+    visible_.showFirst(0);
 }
 
 QVariant Query::value(int row, int column) const
 {
     if (row < 0 || row >= loadedCount() || column < 0 || column >= columns_.size())
         return {};
-    const int index = storeIndex(row);
+    const int index = visible_.storeIndex(row);
     if (index == current_.row())
         return current_.values().at(column);
     return rows_.value(size_t(index), column);
@@ -346,16 +292,11 @@ void Query::insertAt(int row)
     post();
     row = std::clamp(row, 0, loadedCount());
     // The new row goes before the row shown at `row` in the table's order too, so a new filter keeps it there.
-    const int at = row < loadedCount() ? storeIndex(row) : int(rows_.size());
+    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows_.size());
     beginReset();
-    listVisible();
     rows_.insert(size_t(at),
                  std::make_unique<RowStore::Change>(RowStore::Change{0, QVariantList(columns_.size()), {}}));
-    for (int& index : visible_) {
-        if (index >= at)
-            ++index;
-    }
-    visible_.insert(visible_.begin() + row, at);
+    visible_.insert(row, at);
     current_.begin(State::Inserting, at, QVariantList(columns_.size()));
     endReset(row);
 }
@@ -369,7 +310,7 @@ void Query::edit()
     const int position = current_.position();
     if (position < 0 || position >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do zmiany").arg(name_));
-    const int row = storeIndex(position);
+    const int row = visible_.storeIndex(position);
     QVariantList values;
     for (int column = 0; column < columns_.size(); ++column)
         values.append(rows_.value(size_t(row), column));
@@ -389,7 +330,7 @@ void Query::post()
     }
     if (mode_ == Mode::Direct) {
         // Written first: when the file refuses the row, the typed values stay in the edit buffer.
-        const qint64 rowid = writeRow(rows_.stored(row), rows_.rowid(row), current_.values(), changed);
+        const qint64 rowid = writer().write(rows_.stored(row), rows_.rowid(row), current_.values(), changed);
         RowStore::Change& change = rows_.makeChange(row);
         change.rowid = rowid;
         change.values = current_.values();
@@ -418,11 +359,7 @@ void Query::cancel()
         const int row = current_.row();
         beginReset();
         rows_.erase(size_t(row));
-        visible_.erase(std::find(visible_.begin(), visible_.end(), row));
-        for (int& index : visible_) {
-            if (index > row)
-                --index;
-        }
+        visible_.erase(row);
         current_.end();
         endReset(std::min(current_.position(), loadedCount() - 1));
         return;
@@ -445,17 +382,16 @@ void Query::remove()
     const int position = current_.position();
     if (position < 0 || position >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do usunięcia").arg(name_));
-    const size_t row = size_t(storeIndex(position));
+    const size_t row = size_t(visible_.storeIndex(position));
     if (mode_ == Mode::Direct && rows_.stored(row)) {
-        deleteStored(rows_.rowid(row));
+        writer().remove(rows_.rowid(row));
         rows_.setStored(row, false);
     }
     if (rows_.state(row) == RowStore::State::Inserted)
         rows_.setStored(row, false);
     beginReset();
-    listVisible();
     rows_.setDeleted(row, true);
-    visible_.erase(visible_.begin() + position);
+    visible_.hide(position);
     endReset(std::min(position, loadedCount() - 1));
 }
 
@@ -480,15 +416,16 @@ void Query::save()
     std::vector<std::pair<size_t, qint64>> inserted;
     connection_.exec("BEGIN");
     try {
+        const RowWriter rowWriter = writer();
         for (size_t row = 0; row < rows_.size(); ++row) {
             if (rows_.deleted(row) && rows_.stored(row))
-                deleteStored(rows_.rowid(row));
+                rowWriter.remove(rows_.rowid(row));
         }
         for (size_t row = 0; row < rows_.size(); ++row) {
             if (rows_.deleted(row) || rows_.state(row) == RowStore::State::Stored)
                 continue;
             const RowStore::Change& change = *rows_.change(row);
-            const qint64 rowid = writeRow(rows_.stored(row), change.rowid, change.values, change.dirty);
+            const qint64 rowid = rowWriter.write(rows_.stored(row), change.rowid, change.values, change.dirty);
             if (!rows_.stored(row))
                 inserted.emplace_back(row, rowid);
         }
@@ -513,69 +450,16 @@ void Query::save()
     endReset(current_.position());
 }
 
-qint64 Query::writeRow(bool stored, qint64 rowid, const QVariantList& values, const std::vector<bool>& dirty)
+RowWriter Query::writer() const
 {
-    const QString table = writableTable();
-    QList<int> columns;
-    for (int column = 0; column < columns_.size(); ++column) {
-        if (column < int(dirty.size()) && dirty[column])
-            columns.append(column);
-    }
-    QByteArray sql;
-    if (!stored) {
-        if (columns.isEmpty()) {
-            sql = "INSERT INTO " + quotedName(table) + " DEFAULT VALUES";
-        } else {
-            QByteArrayList names, marks;
-            for (int column : columns) {
-                names.append(quotedName(columns_[column]));
-                marks.append("?");
-            }
-            sql = "INSERT INTO " + quotedName(table) + " (" + names.join(',') + ") VALUES (" + marks.join(',') + ")";
-        }
-    } else {
-        if (columns.isEmpty())
-            return rowid;
-        QByteArrayList sets;
-        for (int column : columns)
-            sets.append(quotedName(columns_[column]) + "=?");
-        sql = "UPDATE " + quotedName(table) + " SET " + sets.join(',') + " WHERE rowid=?";
-    }
-    Statement statement(connection_, sql);
-    int mark = 1;
-    for (int column : columns)
-        statement.bind(mark++, values.at(column));
-    if (stored)
-        statement.bind(mark, rowid);
-    statement.step();
-    return stored ? rowid : sqlite3_last_insert_rowid(connection_.handle());
-}
-
-void Query::deleteStored(qint64 rowid)
-{
-    Statement statement(connection_, "DELETE FROM " + quotedName(writableTable()) + " WHERE rowid=?");
-    statement.bind(1, rowid);
-    statement.step();
-}
-
-std::optional<QVariantList> Query::storedValues(qint64 rowid) const
-{
-    Statement statement(connection_, "SELECT * FROM " + quotedName(writableTable()) + " WHERE rowid=?");
-    statement.bind(1, rowid);
-    if (!statement.step())
-        return std::nullopt;
-    QVariantList values;
-    for (int column = 0; column < columns_.size(); ++column)
-        values.append(statement.value(column));
-    return values;
+    return RowWriter(connection_, writableTable(), columns_);
 }
 
 void Query::reloadRow(size_t row)
 {
-    // Reads back what the file holds, defaults and conversions of its column types included; the row's
-    // changes are written then, so none is dirty any more.
+    // The row's changes are written then, so none is dirty any more.
     RowStore::Change& change = rows_.makeChange(row);
-    if (std::optional<QVariantList> values = storedValues(change.rowid))
+    if (std::optional<QVariantList> values = writer().read(change.rowid))
         change.values = std::move(*values);
     change.dirty.clear();
 }
@@ -587,7 +471,7 @@ std::optional<RowCopy> Query::copyRow(int row)
     const QString table = writableTable();
     if (row < 0 || row >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma wiersza %2").arg(name_).arg(row));
-    const size_t index = size_t(storeIndex(row));
+    const size_t index = size_t(visible_.storeIndex(row));
     if (!rows_.stored(index))
         return std::nullopt;
     return RowCopy(connection_, table, rows_.rowid(index));
@@ -598,22 +482,17 @@ void Query::showStored(int row, qint64 rowid)
     requireOpen();
     fetchAll();
     post();
-    std::optional<QVariantList> values = storedValues(rowid);
+    std::optional<QVariantList> values = writer().read(rowid);
     if (!values)
         throw Error(QStringLiteral("%1: plik nie ma wiersza o rowid %2").arg(name_).arg(rowid));
     row = std::clamp(row, 0, loadedCount());
     // Like a new row, it goes before the row shown at `row` in the table's order too.
-    const int at = row < loadedCount() ? storeIndex(row) : int(rows_.size());
+    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows_.size());
     beginReset();
-    listVisible();
     rows_.insert(size_t(at), std::make_unique<RowStore::Change>(RowStore::Change{rowid, std::move(*values), {}}));
     rows_.setStored(size_t(at), true);
     rows_.setState(size_t(at), RowStore::State::Stored);
-    for (int& index : visible_) {
-        if (index >= at)
-            ++index;
-    }
-    visible_.insert(visible_.begin() + row, at);
+    visible_.insert(row, at);
     endReset(row);
 }
 
@@ -630,16 +509,6 @@ void Query::filterBy(const QString& text, const QVariantList& parameters)
 void Query::setFiltered(bool on)
 {
     applyFilter(filter_, on);
-}
-
-void Query::listVisible()
-{
-    if (!allVisible_)
-        return;
-    visible_.resize(size_t(shown_));
-    for (int index = 0; index < shown_; ++index)
-        visible_[size_t(index)] = index;
-    allVisible_ = false;
 }
 
 std::vector<int> Query::visibleRows() const
@@ -676,9 +545,8 @@ void Query::applyFilter(RowFilter filter, bool on)
     if (!open_ || (!on && !previousOn))
         return;
     beginReset();
-    visible_ = std::move(visible);
-    allVisible_ = false;
-    endReset(visible_.empty() ? -1 : 0);
+    visible_.show(std::move(visible));
+    endReset(loadedCount() == 0 ? -1 : 0);
 }
 
 }  // namespace werant::data

@@ -1,14 +1,17 @@
 // A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
 // memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
 // or when the owner saves (held changes). A view or a table WITHOUT ROWID is read the same way and
-// only read. The rows live in a RowStore, the condition in a RowFilter and
-// the cursor with its edit buffer in a CurrentRow; the query ties them to the file and to its views.
+// only read. The rows live in a RowStore, read by a RowReader and shown through VisibleRows; the
+// condition is a RowFilter, the cursor with its edit buffer a CurrentRow, and a RowWriter writes the
+// rows back. The query ties them to the file and to its views.
 #pragma once
 
 #include "current_row.h"
 #include "row_copy.h"
 #include "row_filter.h"
+#include "row_reader.h"
 #include "row_store.h"
+#include "visible_rows.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -24,7 +27,7 @@
 namespace werant::data {
 
 class Connection;
-class Statement;
+class RowWriter;
 
 class Query : public QObject {
     Q_OBJECT
@@ -59,8 +62,8 @@ public:
     int recordCount();
     // The visible rows read so far: open() reads the first rows at once and the rest in the background,
     // a block at a time, so a large table shows at once. Everything that needs all rows reads them first.
-    int loadedCount() const { return allVisible_ ? shown_ : int(visible_.size()); }
-    bool fetchingRows() const { return pending_ != nullptr; }
+    int loadedCount() const { return visible_.count(); }
+    bool fetchingRows() const { return reader_.pending(); }
     // Reads every row not read yet.
     void fetchAll();
     // The most text and blob bytes the rows of one query may hold in memory; reading beyond it stops
@@ -130,22 +133,15 @@ private:
     QString writableTable() const;
     bool filtering() const { return filtered_ && !filter_.empty(); }
     std::vector<int> visibleRows() const;
-    // The store's index of the row shown at visible position `row`.
-    int storeIndex(int row) const { return allVisible_ ? row : visible_[size_t(row)]; }
-    // Lists the visible rows one by one, so they can be changed.
-    void listVisible();
     void applyFilter(RowFilter filter, bool on);
-    qint64 writeRow(bool stored, qint64 rowid, const QVariantList& values, const std::vector<bool>& dirty);
-    void deleteStored(qint64 rowid);
+    RowWriter writer() const;
+    // Reads back the stored row `row` as the file holds it, once its changes are written.
     void reloadRow(size_t row);
-    // Every column of the row the file holds under `rowid`; none when there is no such row.
-    std::optional<QVariantList> storedValues(qint64 rowid) const;
     void beginReset();
     void endReset(int current);
-    void reserveRows(const QString& table);
-    void readRows(int limit);
     void dropRows();
-    void showRowsFrom(size_t before);
+    // Reads up to `limit` more rows (every one with -1) and shows them.
+    void fetch(int limit);
     void fetchInBackground();
 
     QString name_;
@@ -157,13 +153,9 @@ private:
     QStringList columns_;
     QStringList declaredTypes_;
     RowStore rows_;
-    std::unique_ptr<Statement> pending_;  // the open query's statement while rows remain to be read
+    RowReader reader_;
     bool readsRowid_ = false;
-    // The store's index of each visible row. Until a row is filtered out, removed or inserted, the
-    // visible rows are the first `shown_` rows of the store in order, and visible_ stays empty.
-    std::vector<int> visible_;
-    bool allVisible_ = true;
-    int shown_ = 0;
+    VisibleRows visible_;
     CurrentRow current_;
 
     RowFilter filter_;

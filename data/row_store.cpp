@@ -1,139 +1,14 @@
 #include "row_store.h"
 
+#include "cell_encoding.h"
+
 #include <sqlite3.h>
 
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace werant::data {
 
-namespace {
-
-// A cell's tag: its type in the low three bits; for text and blobs the length above them when it is
-// below `longText`, otherwise the length follows as a varint. Numbers follow the tag.
-enum Kind : quint8 { Null, Integer, Real, Text, Blob };
-constexpr quint8 longText = 31;
-
-quint64 zigzag(qint64 value)
-{
-    return (quint64(value) << 1) ^ quint64(value >> 63);
-}
-
-qint64 unzigzag(quint64 value)
-{
-    return qint64(value >> 1) ^ -qint64(value & 1);
-}
-
-// The most bytes a varint takes, and a cell's tag with its number or text length.
-constexpr size_t longestVarint = 10;
-constexpr size_t longestCellHead = 1 + longestVarint;
-
-char* putVarint(char* out, quint64 value)
-{
-    while (value >= 0x80) {
-        *out++ = char(quint8(value) | 0x80);
-        value >>= 7;
-    }
-    *out++ = char(value);
-    return out;
-}
-
-quint64 getVarint(const char*& in)
-{
-    quint64 value = 0;
-    for (int shift = 0;; shift += 7) {
-        const quint8 byte = quint8(*in++);
-        value |= quint64(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            return value;
-    }
-}
-
-void skipVarint(const char*& in)
-{
-    while (quint8(*in++) & 0x80) {
-    }
-}
-
-// Moves `in` past the cell it points at.
-void skipCell(const char*& in)
-{
-    const quint8 tag = quint8(*in++);
-    switch (tag & 7) {
-    case Integer:
-        skipVarint(in);
-        break;
-    case Real:
-        in += sizeof(double);
-        break;
-    case Text:
-    case Blob:
-        in += (tag >> 3) < longText ? (tag >> 3) : getVarint(in);
-        break;
-    default:
-        break;
-    }
-}
-
-// A store is filled once from start to end: large pages spare the system a page fault per 4 KiB.
-void preferLargePages(const void* start, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t large = 2 * 1024 * 1024;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + large - 1) & ~(large - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(large - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(start)
-    Q_UNUSED(bytes)
-#endif
-}
-
-}  // namespace
-
-template <typename T>
-void LargeArray<T>::clear()
-{
-    std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-}
-
-template <typename T>
-void LargeArray<T>::reserve(size_t count)
-{
-    if (count <= capacity_)
-        return;
-    void* moved = std::realloc(data_, count * sizeof(T));
-    if (moved == nullptr)
-        throw std::bad_alloc();
-    data_ = static_cast<T*>(moved);
-    capacity_ = count;
-    preferLargePages(data_, capacity_ * sizeof(T));
-}
-
-template <typename T>
-void LargeArray<T>::insert(size_t at, T value)
-{
-    extend(1);
-    std::memmove(data_ + at + 1, data_ + at, (size_ - at) * sizeof(T));
-    data_[at] = value;
-    ++size_;
-}
-
-template <typename T>
-void LargeArray<T>::erase(size_t at)
-{
-    std::memmove(data_ + at, data_ + at + 1, (size_ - at - 1) * sizeof(T));
-    --size_;
-}
-
-template class LargeArray<quint64>;
-template class LargeArray<char>;
+using namespace packed;
 
 void RowStore::clear(int width)
 {
@@ -187,14 +62,9 @@ bool RowStore::append(sqlite3_stmt* statement, bool withRowid, quint64 textLimit
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const quint8 kind = read.type == SQLITE_TEXT ? Text : Blob;
+            const Kind kind = read.type == SQLITE_TEXT ? Text : Blob;
             const size_t size = size_t(read.size);
-            if (size < longText) {
-                *out++ = char(kind | (size << 3));
-            } else {
-                *out++ = char(kind | (longText << 3));
-                out = putVarint(out, size);
-            }
+            out = putBytesHead(out, kind, size);
             // An empty blob comes without bytes: SQLite gives no pointer for it.
             if (size > 0)
                 std::memcpy(out, read.data, size);
@@ -282,7 +152,7 @@ RowStore::Cell RowStore::cell(size_t row, int column) const
     case Text:
     case Blob: {
         cell.type = (tag & 7) == Text ? SQLITE_TEXT : SQLITE_BLOB;
-        const size_t size = (tag >> 3) < longText ? (tag >> 3) : getVarint(in);
+        const size_t size = bytesLength(tag, in);
         cell.bytes = std::string_view(in, size);
         break;
     }
