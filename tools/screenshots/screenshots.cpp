@@ -192,6 +192,26 @@ void vehicles(const QString& folder)
         },
         [&] { QTest::mouseClick(child<QPushButton>(*sheet, "AdvGlowButton42"), Qt::LeftButton); });
 
+    // "Usuń " and the bar that takes it back, then the bar's "Cofnij".
+    sheet->DBGrid6()->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(*sheet, "AdvGlowButton41"), Qt::LeftButton);
+    QTest::qWait(300);
+    save(QStringLiteral("undo"), QRect(sheet->mapToGlobal(QPoint()), sheet->size()));
+    QTest::mouseClick(child<QPushButton>(*sheet, "VehicleUndoButton"), Qt::LeftButton);
+
+    // The start took the day's backup, so the window lists it.
+    whileModal(
+        [](QWidget& window) {
+            child<QWidget>(window, "BackupList")->setFocus();
+            QTest::qWait(300);
+            save(QStringLiteral("backups"), around(window, 120));
+            window.close();
+        },
+        [&] {
+            QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage5"), QStringLiteral("AdvGlowButton57")),
+                              Qt::LeftButton);
+        });
+
     QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage3"), QStringLiteral("AdvGlowButton44")),
                       Qt::LeftButton);
     QTest::qWait(300);
