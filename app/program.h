@@ -1,15 +1,13 @@
-// Every window of the program, created once in a fixed order and kept until the program ends:
-// the main window first, so it is the application's main window, then the data module, then the dialogs.
+// Every object of the program, created once in a fixed order and kept until the program ends: the main
+// window first, so it is the application's main window, then the data module, then the features (the
+// dialogs and the sheets), which the main window then places and binds to its ribbon.
 #pragma once
 
 #include "data/fdb.h"
-#include "documents/tinstr.h"
-#include "documents/tszukdok.h"
-#include "fleet/tdauta.h"
 #include "program_folder.h"
+#include "ui/main/features.h"
 #include "ui/main/tgl.h"
 
-#include <QDialog>
 #include <QString>
 
 namespace werant {
@@ -23,16 +21,7 @@ public:
 
     ui::Tgl gl;
     data::Tfdb fdb;
-    QDialog dprac;
-    QDialog dkontr;
-    documents::Tinstr instr;
-    documents::Tszukdok szukdok;
-    QDialog akta;
-    fleet::Tdauta dauta;
-    QDialog spozn;
-    QDialog l44;
-    QDialog urlopy1;
-    QDialog zatrud;
+    ui::Features features;
 };
 
 }  // namespace werant

@@ -220,10 +220,11 @@ private slots:
     {
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QCOMPARE(program->gl.windowTitle(), QStringLiteral("Trovix ZR"));
-        QCOMPARE(program->szukdok.windowTitle(), QStringLiteral("Szukaj"));
-        QCOMPARE(program->dauta.windowTitle(), QStringLiteral("Samochody"));
-        for (QWidget* window : {static_cast<QWidget*>(&program->gl), static_cast<QWidget*>(&program->szukdok),
-                                static_cast<QWidget*>(&program->dauta), static_cast<QWidget*>(&program->instr)})
+        QCOMPARE(program->features.szukdok.windowTitle(), QStringLiteral("Szukaj"));
+        QCOMPARE(program->features.dauta.windowTitle(), QStringLiteral("Samochody"));
+        for (QWidget* window :
+             {static_cast<QWidget*>(&program->gl), static_cast<QWidget*>(&program->features.szukdok),
+              static_cast<QWidget*>(&program->features.dauta), static_cast<QWidget*>(&program->features.instr)})
             QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
     }
 

@@ -11,6 +11,7 @@
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
 #include "ui/main/ribbon.h"
+#include "ui/main/ribbon_commands.h"
 #include "ui/main/tgl.h"
 
 #include <QAction>
@@ -208,7 +209,7 @@ private slots:
     void everyCommandReachesItsHandler_data()
     {
         QTest::addColumn<int>("command");
-        const std::vector<const ui::Tgl::Command*> commands = ui::Tgl::commands();
+        const std::vector<const ui::RibbonCommand*> commands = ui::ribbonCommands();
         for (size_t index = 0; index < commands.size(); ++index) {
             const QByteArray tag = QByteArray(commands[index]->name) + ' ' + commands[index]->caption;
             QTest::newRow(tag.constData()) << int(index);
@@ -272,7 +273,7 @@ private slots:
             {"AdvGlowButton52 Europejskie zamówienia publiczne", address(T::EuropeanTenders)},
             {"AdvGlowButton56 Polskie zamówienia publiczne", address(T::ProcurementNotices)},
         };
-        const ui::Tgl::Command& row = *ui::Tgl::commands().at(size_t(command));
+        const ui::RibbonCommand& row = *ui::ribbonCommands().at(size_t(command));
         const QString key = QString::fromLatin1(row.name) + QLatin1Char(' ') + QString::fromUtf8(row.caption);
         QVERIFY2(effects.contains(key), qPrintable("no expected effect for " + key));
         const Effect effect = effects.value(key);
@@ -328,7 +329,7 @@ private slots:
         program->gl.showSheet(7);
         QString typedInto;
         QTimer::singleShot(0, this, [&] {
-            QWidget* field = program->szukdok.focusWidget();
+            QWidget* field = program->features.szukdok.focusWidget();
             QVERIFY(field != nullptr);
             typedInto = field->objectName();
             QTest::keyClicks(field, "umowa");

@@ -16,34 +16,6 @@ QRect restoredGeometry(const QRect& available)
     return restored;
 }
 
-Qt::Edges edgesAt(const QSize& size, const QPoint& point, int grip)
-{
-    Qt::Edges edges;
-    if (point.x() < grip)
-        edges |= Qt::LeftEdge;
-    if (point.x() >= size.width() - grip)
-        edges |= Qt::RightEdge;
-    if (point.y() < grip)
-        edges |= Qt::TopEdge;
-    if (point.y() >= size.height() - grip)
-        edges |= Qt::BottomEdge;
-    return edges;
-}
-
-QRect resized(const QRect& start, Qt::Edges edges, const QPoint& delta, const QSize& minimum)
-{
-    QRect result = start;
-    if (edges & Qt::LeftEdge)
-        result.setLeft(qMin(start.left() + delta.x(), start.right() + 1 - minimum.width()));
-    if (edges & Qt::RightEdge)
-        result.setRight(qMax(start.right() + delta.x(), start.left() + minimum.width() - 1));
-    if (edges & Qt::TopEdge)
-        result.setTop(qMin(start.top() + delta.y(), start.bottom() + 1 - minimum.height()));
-    if (edges & Qt::BottomEdge)
-        result.setBottom(qMax(start.bottom() + delta.y(), start.top() + minimum.height() - 1));
-    return result;
-}
-
 QString Placement::file()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/werant.ini");

@@ -1,23 +1,14 @@
-// Where the frameless main window stands: its restored size, the edges a pointer grabs, and the size
-// and position remembered between runs.
+// Where the frameless main window stands: its restored size, and the size and position remembered
+// between runs.
 #pragma once
 
-#include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 namespace werant::ui {
 
 // A restored window on a screen whose free area is `available`: three quarters of it, centred.
 QRect restoredGeometry(const QRect& available);
-
-// The window edges that a pointer at `point` (in window coordinates) grabs: within `grip` pixels of
-// the border of a window of size `size`.
-Qt::Edges edgesAt(const QSize& size, const QPoint& point, int grip);
-
-// `start` with the grabbed `edges` moved by `delta`, never smaller than `minimum`.
-QRect resized(const QRect& start, Qt::Edges edges, const QPoint& delta, const QSize& minimum);
 
 // The window as it was left: its restored geometry and whether it was maximised.
 struct Placement {

@@ -4,17 +4,12 @@
 #include "widgets/deferred_icon.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <utility>
 
 namespace werant::ui {
 
@@ -108,7 +103,6 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
 
     titleBar_ = new QWidget(this);
     titleBar_->setObjectName(QStringLiteral("RibbonTitleBar"));
-    titleBar_->installEventFilter(this);
     auto* titleLayout = new QHBoxLayout(titleBar_);
     titleLayout->setContentsMargins(4, 2, 2, 2);
     auto* application = new QToolButton(titleBar_);
@@ -159,7 +153,6 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
 
     connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
     connect(fold_, &QToolButton::toggled, this, guarded([this](bool folded) { setFolded(folded); }));
-    window()->installEventFilter(this);
 }
 
 RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, bool tabVisible)
@@ -227,50 +220,8 @@ bool Ribbon::isFolded() const
     return fold_->isChecked();
 }
 
-bool Ribbon::eventFilter(QObject* watched, QEvent* event)
+void Ribbon::setWindowMaximized(bool maximized)
 {
-    // The title bar stands in for the window frame: drag to move, double-click to maximise or restore.
-    if (watched == window() && event->type() == QEvent::WindowStateChange)
-        updateMaximizeButton();
-    if (watched == titleBar_) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            moving_ = false;
-            emit maximizeClicked();
-            return true;
-        }
-        if (moveByHand(event))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool Ribbon::moveByHand(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        // A maximised window stays where it is; the system moves the others, or we do where it cannot.
-        QWindow* handle = window()->windowHandle();
-        moving_ = !window()->isMaximized() && (handle == nullptr || !handle->startSystemMove());
-        grabbed_ = mouse->globalPosition().toPoint() - window()->pos();
-        return true;
-    }
-    case QEvent::MouseMove:
-        if (moving_)
-            window()->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grabbed_);
-        return moving_;
-    case QEvent::MouseButtonRelease:
-        return std::exchange(moving_, false);
-    default:
-        return false;
-    }
-}
-
-void Ribbon::updateMaximizeButton()
-{
-    const bool maximized = window()->isMaximized();
     maximize_->setIcon(titleIcon(maximized ? "window-restore" : "window-maximize"));
     maximize_->setAccessibleName(maximized ? QStringLiteral("Przywróć") : QStringLiteral("Maksymalizuj"));
 }

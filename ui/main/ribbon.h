@@ -1,5 +1,6 @@
 // The ribbon `AdvToolBarPager1`: the frameless main window's title bar (round "ZR" button, title,
 // minimise / maximise-restore / close), the page tabs with a fold button, and the active page's groups.
+// The window moves by the title bar (FramelessWindow::setTitleBar).
 #pragma once
 
 #include <QFrame>
@@ -71,22 +72,18 @@ public:
     void setFolded(bool folded);
     bool isFolded() const;
 
+    QWidget* titleBar() const { return titleBar_; }
+    // The maximise button restores a maximised window.
+    void setWindowMaximized(bool maximized);
+
     // The edge length of the large buttons' icons, one size for every page.
     static constexpr int largeIconSize = 32;
 
 signals:
     void closeClicked();
-    // The maximise-restore button, or a double-click on the title bar.
     void maximizeClicked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void updateMaximizeButton();
-    // Moves the window by the title bar where the system cannot (no window manager).
-    bool moveByHand(QEvent* event);
-
     QList<RibbonPage*> pages_;
     QLabel* title_;
     QTabBar* tabs_;
@@ -94,8 +91,6 @@ private:
     QToolButton* fold_;
     QToolButton* maximize_;
     QWidget* titleBar_;
-    QPoint grabbed_;  // where the title bar was grabbed, relative to the window, while moving by hand
-    bool moving_ = false;
 };
 
 }  // namespace werant::ui

@@ -1,0 +1,73 @@
+#include "features.h"
+
+#include "common/guard.h"
+#include "data/fdb.h"
+#include "documents/catalogue_sheet.h"
+#include "documents/declarations_sheet.h"
+#include "documents/downloads_sheet.h"
+#include "documents/retriever.h"
+#include "fleet/backups.h"
+#include "fleet/policy_sheet.h"
+#include "fleet/vehicle_sheet.h"
+#include "links/add_ons.h"
+#include "links/browser_sheet.h"
+#include "links/web_links.h"
+#include "ribbon.h"
+#include "tgl.h"
+#include "update/update_check.h"
+#include "update/web_update.h"
+
+#include <QCoreApplication>
+
+namespace werant::ui {
+
+Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const QString& buildTitle)
+    : dprac(&gl),
+      dkontr(&gl),
+      instr(&gl),
+      szukdok(&gl),
+      akta(&gl),
+      dauta(
+          fdb, [&gl] { gl.dodajid(); }, &gl),
+      spozn(&gl),
+      l44(&gl),
+      urlopy1(&gl),
+      zatrud(&gl)
+{
+    const std::pair<QDialog*, const char*> personnel[] = {
+        {&dprac, "dprac"}, {&dkontr, "dkontr"},   {&akta, "akta"},    {&spozn, "spozn"},
+        {&l44, "l44"},     {&urlopy1, "urlopy1"}, {&zatrud, "zatrud"}};
+    for (const auto& [window, name] : personnel)
+        window->setObjectName(QString::fromLatin1(name));
+
+    const auto show = [&gl](int n) {
+        gl.showSheet(n);
+    };
+    retriever = new documents::Retriever(
+        programFolder, [&gl] { return gl.AdvToolBarPager1()->title(); }, &gl, &gl);
+    catalogue = new documents::CatalogueSheet(fdb, szukdok, *retriever, show);
+    declarations = new documents::DeclarationsSheet(fdb, *retriever, instr, show);
+    browser = new links::BrowserSheet;
+    downloads = new documents::DownloadsSheet(programFolder, show);
+    vehicleBanner = new fleet::PolicyBanner;
+    vehicles = new fleet::VehicleSheet(fdb, dauta);
+    policies = new fleet::PolicySheet(fdb);
+    QObject::connect(
+        policies, &fleet::PolicySheet::remindersChanged, vehicleBanner,
+        guarded([banner = vehicleBanner](const QStringList& reminders) { banner->showReminders(reminders); }));
+
+    webLinks = new links::WebLinks(*browser, show, &gl);
+    addOns = new links::AddOns(programFolder, &gl);
+    // The update list follows `soft`, which always holds the build's title.
+    updateCheck = new update::UpdateCheck(
+        buildTitle, programFolder, catalogue->ListBox2(), [] { QCoreApplication::quit(); }, &gl);
+    // The firm's data is read through the connections that hold it open under their exclusive lock.
+    backups = std::make_unique<fleet::Backups>(programFolder,
+                                               QList<const data::Connection*>{&fdb.aDConnection4, &fdb.adConnection2});
+    // An update that replaces files keeps a copy of the firm's data first; without one it stops.
+    updateCheck->WebUpdate1().setBeforeReplacing([this] { backups->take(); });
+}
+
+Features::~Features() = default;
+
+}  // namespace werant::ui

@@ -1,0 +1,289 @@
+#include "ribbon_commands.h"
+
+#include "common/guard.h"
+#include "documents/catalogue_sheet.h"
+#include "documents/declarations_sheet.h"
+#include "documents/downloads_sheet.h"
+#include "fleet/backups_window.h"
+#include "fleet/policy_sheet.h"
+#include "fleet/vehicle_sheet.h"
+#include "links/add_ons.h"
+#include "links/web_links.h"
+#include "ribbon.h"
+#include "tgl.h"
+#include "update/update_check.h"
+#include "widgets/deferred_icon.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace werant::ui {
+
+namespace {
+
+struct GroupRow {
+    const char* caption;
+    std::vector<const RibbonCommand*> commands;
+};
+
+struct PageRow {
+    const char* name;
+    const char* caption;
+    bool tabVisible;
+    std::vector<GroupRow> groups;
+};
+
+// "Kopie zapasowe": the window of the backup copies of the firm's data; a restored copy is shown on the
+// fleet's sheets at once.
+void openBackups(const CommandTargets& to)
+{
+    fleet::BackupsWindow window(to.backups, to.fdb, &to.window);
+    QObject::connect(&window, &fleet::BackupsWindow::restored, &window, guarded([&to] { to.policies.refresh(); }));
+    window.exec();
+}
+
+// The ribbon of the main window, page by page, each group's buttons from left to right. A command listed
+// on several pages is one action behind several buttons.
+const std::vector<PageRow>& ribbonPages()
+{
+    using documents::CatalogueSheet;
+    static const RibbonCommand documents{
+        "AdvToolBarButton11", "Dokumenty", "documents", {}, [](const CommandTargets& to) {
+            to.showSheet(CatalogueSheet::sheetNumber);
+        }};
+    static const RibbonCommand search{"AdvToolBarButton12", "Szukaj dokumentu", "search",
+                                      QKeySequence(Qt::CTRL | Qt::Key_F), [](const CommandTargets& to) {
+                                          to.catalogue.AdvToolBarButton12Click();
+                                      }};
+    static const RibbonCommand myDocuments{
+        "AdvToolBarButton15", "Moje dokumenty", "downloads", {}, [](const CommandTargets& to) {
+            to.downloads.AdvToolBarButton14Click();
+        }};
+    static const RibbonCommand cit{"AdvToolBarButton10", "", "CIT", {}, [](const CommandTargets& to) {
+                                       to.declarations.AdvToolBarButton10Click();
+                                   }};
+    static const RibbonCommand pit{"AdvToolBarButton9", "", "PIT", {}, [](const CommandTargets& to) {
+                                       to.declarations.AdvToolBarButton9Click();
+                                   }};
+    static const RibbonCommand upl{"AdvToolBarButton8", "", "UPL", {}, [](const CommandTargets& to) {
+                                       to.declarations.AdvToolBarButton8Click();
+                                   }};
+    static const RibbonCommand upo{"AdvToolBarButton7", "", "UPO", {}, [](const CommandTargets& to) {
+                                       to.declarations.AdvToolBarButton7Click();
+                                   }};
+    static const RibbonCommand vat{"AdvToolBarButton6", "", "VAT", {}, [](const CommandTargets& to) {
+                                       to.declarations.AdvToolBarButton6Click();
+                                   }};
+    static const RibbonCommand other{"AdvToolBarButton5", "", "INNE", {}, [](const CommandTargets& to) {
+                                         to.declarations.AdvToolBarButton5Click();
+                                     }};
+    static const RibbonCommand help{"AdvToolBarButton13", "Pomoc", "help", QKeySequence(Qt::Key_F1),
+                                    [](const CommandTargets& to) {
+                                        to.declarations.AdvToolBarButton13Click();
+                                    }};
+    static const RibbonCommand vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](const CommandTargets& to) {
+                                            to.showSheet(fleet::VehicleSheet::sheetNumber);
+                                        }};
+    static const RibbonCommand policies{
+        "AdvGlowButton44", "Polisy i winiety", "policies", {}, [](const CommandTargets& to) {
+            to.policies.refresh();
+            to.showSheet(fleet::PolicySheet::sheetNumber);
+        }};
+    static const RibbonCommand employees{"AdvGlowButton30", "Szefa", "employees", {}, [](const CommandTargets& to) {
+                                             to.showSheet(Tgl::employeesSheet);
+                                         }};
+    static const RibbonCommand contractors{
+        "AdvGlowButton31", "Sekretarki", "contractors", {}, [](const CommandTargets& to) {
+            to.showSheet(Tgl::contractorsSheet);
+        }};
+    static const RibbonCommand personnelFiles{
+        "AdvGlowButton32", "Akta osobowe", "personnel-files", {}, [](const CommandTargets& to) {
+            to.showSheet(Tgl::personnelFilesSheet);
+        }};
+    static const RibbonCommand translator{"AdvGlowButton26", "Tłumacz", "translator", {}, [](const CommandTargets& to) {
+                                              to.webLinks.AdvGlowButton26Click();
+                                          }};
+    static const RibbonCommand maps{"AdvGlowButton27", "Mapy", "maps", {}, [](const CommandTargets& to) {
+                                        to.webLinks.AdvGlowButton27Click();
+                                    }};
+    static const RibbonCommand legalActs{
+        "AdvGlowButton28", "Akty prawne", "legal-acts", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton28Click();
+        }};
+    static const RibbonCommand news{"AdvGlowButton38", "Wiadomości", "news", {}, [](const CommandTargets& to) {
+                                        to.webLinks.AdvGlowButton38Click();
+                                    }};
+    static const RibbonCommand portal{"AdvGlowButton29", "E-Firma", "portal", {}, [](const CommandTargets& to) {
+                                          to.webLinks.AdvGlowButton29Click();
+                                      }};
+    static const RibbonCommand notepad{"AdvGlowButton37", "Notatnik", "notepad", {}, [](const CommandTargets& to) {
+                                           to.addOns.AdvGlowButton37Click();
+                                       }};
+    static const RibbonCommand scheduler{"AdvGlowButton36", "Terminarz", "scheduler", {}, [](const CommandTargets& to) {
+                                             to.addOns.AdvGlowButton36Click();
+                                         }};
+    static const RibbonCommand calculator{
+        "AdvGlowButton46", "Kalkulator", "calculator", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton39Click();
+        }};
+    static const RibbonCommand invoices{"AdvGlowButton47", "Faktury ZR", "invoices", {}, [](const CommandTargets& to) {
+                                            to.addOns.AdvGlowButton39Click();
+                                        }};
+    static const RibbonCommand calculations{
+        "AdvGlowButton48", "Kalkulacje ZR", "calculations", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton48Click();
+        }};
+    static const RibbonCommand costEstimation{
+        "AdvGlowButton39", "Kostra ZR", "cost-estimation", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton39Click();
+        }};
+    static const RibbonCommand update{
+        "AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](const CommandTargets& to) {
+            to.updateCheck.AdvGlowButton45Click();
+        }};
+    static const RibbonCommand backups{
+        "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
+            openBackups(to);
+        }};
+    static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](const CommandTargets& to) {
+                                           to.addOns.AdvGlowButton48Click();
+                                       }};
+    static const RibbonCommand estimates{
+        "AdvGlowButton39", "Kosztorysy", "estimates", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton39Click();
+        }};
+    static const RibbonCommand codes{
+        "AdvGlowButton50", "Kody CPV,CPC", "procurement-codes", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton50Click();
+        }};
+    static const RibbonCommand bidding{
+        "AdvGlowButton54", "Licytacje elektroniczne", "bidding", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton54Click();
+        }};
+    static const RibbonCommand auctions{
+        "AdvGlowButton53", "Aukcje elektroniczne", "auctions", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton53Click();
+        }};
+    static const RibbonCommand europeanTenders{
+        "AdvGlowButton52", "Europejskie zamówienia publiczne", "european-tenders", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton52Click();
+        }};
+    static const RibbonCommand procurementNotices{
+        "AdvGlowButton56", "Polskie zamówienia publiczne", "procurement-notices", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton56Click();
+        }};
+
+    static const std::vector<const RibbonCommand*> addOns{&translator, &maps,      &legalActs,  &news,    &portal,
+                                                          &notepad,    &scheduler, &calculator, &invoices};
+    static const std::vector<PageRow> pages = [] {
+        std::vector<const RibbonCommand*> page4 = addOns;
+        page4.push_back(&calculations);
+        page4.push_back(&costEstimation);
+        return std::vector<PageRow>{
+            {"AdvToolBarPager11", "Bazy danych", false, {{"Niezbędniki", {&employees, &contractors, &personnelFiles}}}},
+            {"AdvPage1", "Dokumenty", true, {{"Dokumenty", {&documents, &search, &myDocuments}}}},
+            {"AdvPage2",
+             "e - deklaracje",
+             true,
+             {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
+            {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
+            {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups}}}},
+            {"AdvPage6",
+             "Wyceny i Kosztorysy",
+             true,
+             {{"Wyceny i Kosztorysy",
+               {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
+            {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups}}}},
+        };
+    }();
+    return pages;
+}
+
+}  // namespace
+
+std::vector<const RibbonCommand*> ribbonCommands()
+{
+    std::vector<const RibbonCommand*> all;
+    for (const PageRow& page : ribbonPages()) {
+        for (const GroupRow& group : page.groups) {
+            for (const RibbonCommand* command : group.commands) {
+                if (std::find(all.begin(), all.end(), command) == all.end())
+                    all.push_back(command);
+            }
+        }
+    }
+    return all;
+}
+RibbonActions::RibbonActions(Ribbon& ribbon, QWidget& window) : ribbon_(ribbon), window_(window)
+{
+    for (const PageRow& pageRow : ribbonPages()) {
+        RibbonPage* page =
+            ribbon_.addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption), pageRow.tabVisible);
+        for (const GroupRow& groupRow : pageRow.groups) {
+            RibbonGroup* group = page->addGroup(QString::fromUtf8(groupRow.caption));
+            for (const RibbonCommand* command : groupRow.commands) {
+                QAction* shared = action(*command);
+                if (shared == nullptr) {
+                    const QString caption = QString::fromUtf8(command->caption);
+                    const QString icon = QString::fromLatin1(command->icon);
+                    shared = new QAction(&window_);
+                    shared->setObjectName(QString::fromLatin1(command->name));
+                    shared->setText(caption);
+                    // A button without caption shows the declaration kind it stands for.
+                    shared->setIcon(caption.isEmpty()
+                                        ? documents::DeclarationsSheet::kindIcon(icon)
+                                        : widgets::deferredIcon(QStringLiteral(":/ribbon/%1.svg").arg(icon)));
+                    shared->setToolTip(caption.isEmpty() ? icon : caption);
+                    shared->setShortcut(command->shortcut);
+                    QObject::connect(shared, &QAction::triggered, &window_, guarded([this, command] {
+                                         if (targets_)
+                                             command->handler(*targets_);
+                                     }));
+                    actions_.emplace_back(command, shared);
+                }
+                group->addButton(QString::fromLatin1(command->name), shared);
+            }
+        }
+    }
+    ribbon_.setActivePage(ribbon_.page(QStringLiteral("AdvPage1")));
+    offerShortcuts();
+}
+
+void RibbonActions::bind(CommandTargets targets)
+{
+    targets_.emplace(std::move(targets));
+}
+
+QAction* RibbonActions::action(const RibbonCommand& command) const
+{
+    for (const auto& [known, action] : actions_) {
+        if (known == &command)
+            return action;
+    }
+    return nullptr;
+}
+
+void RibbonActions::offerShortcuts()
+{
+    for (const auto& [command, shared] : actions_) {
+        if (command->shortcut.isEmpty())
+            continue;
+        bool offered = false;
+        for (const PageRow& pageRow : ribbonPages()) {
+            for (const GroupRow& group : pageRow.groups) {
+                if (std::find(group.commands.begin(), group.commands.end(), command) != group.commands.end())
+                    offered = offered || ribbon_.isPageTabVisible(ribbon_.page(QString::fromLatin1(pageRow.name)));
+            }
+        }
+        if (offered)
+            window_.addAction(shared);
+        else
+            window_.removeAction(shared);
+    }
+}
+
+}  // namespace werant::ui
