@@ -2,9 +2,9 @@
 // the main window first, so it is the application's main window, then the data module, then the dialogs.
 #pragma once
 
+#include "catalogue/tszukdok.h"
 #include "data/fdb.h"
-#include "documents/tinstr.h"
-#include "documents/tszukdok.h"
+#include "declarations/tinstr.h"
 #include "fleet/tdauta.h"
 #include "program_folder.h"
 #include "ui/main/tgl.h"
