@@ -3,6 +3,7 @@
 // dialogs and the sheets), which the main window then places and binds to its ribbon.
 #pragma once
 
+#include "catalogue/tszukdok.h"
 #include "data/fdb.h"
 #include "program_folder.h"
 #include "ui/main/features.h"

@@ -1,5 +1,6 @@
 #include "program_folder.h"
 
+#include "common/database_files.h"
 #include "common/edition.h"
 #include "common/error.h"
 #include "common/regular_file.h"
@@ -207,7 +208,7 @@ void renew(const QString& folder, const QString& shipped, const QString& name)
     }
     if (offered <= held)
         return;
-    if (name == QLatin1String("deklaracje.db")) {
+    if (name == databaseFiles::declarations) {
         // The waiting file is checked and swapped in when the program opens its databases.
         const QString pending = name + QStringLiteral(".NEW");
         if (!writable(folder, pending))
@@ -266,8 +267,8 @@ ProgramFolder ProgramFolder::decide(const QString& executableFolder, const QStri
 QStringList ProgramFolder::databaseFiles(const QString& title)
 {
     const edition::Edition choices = edition::forTitle(title);
-    QStringList files = {choices.documentDatabase, QStringLiteral("selvo.db"), QStringLiteral("deklaracje.db"),
-                         QStringLiteral("auta.db")};
+    QStringList files = {choices.documentDatabase, databaseFiles::counter, databaseFiles::declarations,
+                         databaseFiles::vehicles};
     if (!choices.documentDatabaseReplaced.isEmpty())
         files.append(choices.documentDatabaseReplaced);
     return files;
@@ -276,7 +277,7 @@ QStringList ProgramFolder::databaseFiles(const QString& title)
 QStringList ProgramFolder::makersFiles(const QString& title)
 {
     const edition::Edition choices = edition::forTitle(title);
-    QStringList files = {choices.documentDatabase, QStringLiteral("deklaracje.db"), choices.treeFile};
+    QStringList files = {choices.documentDatabase, databaseFiles::declarations, choices.treeFile};
     if (!choices.documentDatabaseReplaced.isEmpty())
         files.append(choices.documentDatabaseReplaced);
     return files;

@@ -1,32 +1,19 @@
 #include "edition.h"
 
 #include "build_config.h"
+#include "database_files.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace werant::edition {
 
 namespace {
 
-struct RuleRow {
-    const char* title;
-    RibbonRule rule;
-};
-
 const QString page1 = QStringLiteral("AdvPage1"), page2 = QStringLiteral("AdvPage2"),
               page3 = QStringLiteral("AdvPage3"), page4 = QStringLiteral("AdvPage4"),
               page5 = QStringLiteral("AdvPage5"), page6 = QStringLiteral("AdvPage6"),
               page8 = QStringLiteral("AdvPage8"), page10 = QStringLiteral("AdvPage10");
-
-// Tested in this order; at most one applies.
-const RuleRow ribbonRules[] = {
-    {"WERANT 2015 - DERAVOV DAVIZURODODO", {{page2, page3, page4, page6, page8, page10}, page1}},
-    {"WERANT 2015 - PRZETARGI", {{page2, page3, page4, page6, page8, page10}, page1}},
-    {"WERANT 2015-DEKLARACJE", {{page1, page3, page4, page6, page8, page10}, page2}},
-    {"WERANT 2015 - TRANSPORT", {{page1, page2, page4, page6, page8, page10}, page3}},
-    {"WERANT 2015 - WYCENY I KOSZTORYSY", {{page1, page2, page3, page4, page5, page8}, page6}},
-    {"WERANT 2015 - DODATKI", {{page1, page2, page3, page4, page5, page6}, page8}},
-};
 
 // The pages the form shows and what each offers; a ribbon rule hides some of them.
 struct PageRow {
@@ -45,37 +32,65 @@ const PageRow shownPages[] = {
     {page10, {Feature::UpdateCheck}},
 };
 
-struct FirstSheetRow {
+// What one exact spelling of a title decides; a title without a row gets what a row leaves out.
+struct TitleRow {
     const char* title;
-    int sheet;
+    std::optional<RibbonRule> ribbonRule = {};
+    int firstSheet = 0;
+    const char* updateList = "selupt.txt";
+    const char* documentBasePath = "/selvo/";  // by the ribbon's title
+    QLatin1String documentDatabase = databaseFiles::catalogue;
+    const char* treeFile = "tree.txt";
+    const char* documentDatabaseReplaced = "";
+    const char* eFirmaCaption = "Potral budowlany";
 };
 
-const FirstSheetRow firstSheets[] = {
-    {"WERANT 2015 - TRANSPORT", 7},
-    {"WERANT 2015 - WYCENY I KOSZTORYSY", 8},
-    {"WERANT 2015 - DODATKI", 8},
-    {"WERANT 2015 - DEKLARACJE", 4},
-    {"WERANT 2015", 8},
+// Every title is compared whole, so each spelling the editions were ever given has a row of its own:
+// the same edition under two spellings decides different things.
+const TitleRow titles[] = {
+    {.title = "WERANT 2015 - DERAVOV DAVIZURODODO",
+     .ribbonRule = RibbonRule{{page2, page3, page4, page6, page8, page10}, page1},
+     .updateList = "wreantcentrum.txt",
+     .documentBasePath = "/trovix/"},
+    // The tenders' edition with blanks around the hyphen: its ribbon, its own catalogue and tree, but
+    // no update list of its own (that one is under the spelling without blanks, below).
+    {.title = "WERANT 2015 - PRZETARGI",
+     .ribbonRule = RibbonRule{{page2, page3, page4, page6, page8, page10}, page1},
+     .documentBasePath = "/przetargi/",
+     .documentDatabase = QLatin1String("przetargi.db"),
+     .treeFile = "tree2.txt"},
+    // Without blanks: only the tenders' update list; ribbon, catalogue and tree stay the plain ones.
+    {.title = "WERANT 2015-PRZETARGI", .updateList = "wreantprzetargi.txt"},
+    // The declarations' edition without blanks: its ribbon and update list, but no first sheet.
+    {.title = "WERANT 2015-DEKLARACJE",
+     .ribbonRule = RibbonRule{{page1, page3, page4, page6, page8, page10}, page2},
+     .updateList = "wreantdeklaracje.txt"},
+    // With blanks: only the first sheet; the whole ribbon shows.
+    {.title = "WERANT 2015 - DEKLARACJE", .firstSheet = 4},
+    {.title = "WERANT 2015 - TRANSPORT",
+     .ribbonRule = RibbonRule{{page1, page2, page4, page6, page8, page10}, page3},
+     .firstSheet = 7,
+     .updateList = "wreanttransport.txt"},
+    {.title = "WERANT 2015 - WYCENY I KOSZTORYSY",
+     .ribbonRule = RibbonRule{{page1, page2, page3, page4, page5, page8}, page6},
+     .firstSheet = 8},
+    {.title = "WERANT 2015 - DODATKI",
+     .ribbonRule = RibbonRule{{page1, page2, page3, page4, page5, page6}, page8},
+     .firstSheet = 8},
+    {.title = "WERANT 2015", .firstSheet = 8, .updateList = "wreant.txt"},
+    // The ribbon's own title for editions without a ribbon rule; as an edition title, the update list.
+    {.title = "Trovix ZR", .updateList = "troupt.txt", .documentBasePath = "/trovix/"},
+    {.title = "Selvo ZR", .documentDatabaseReplaced = "rolnik.db", .eFirmaCaption = "E-firma ZR"},
 };
 
-struct UpdateRow {
-    const char* title;
-    const char* file;
-};
-
-const UpdateRow updateLists[] = {
-    {"Trovix ZR", "troupt.txt"},
-    {"Selvo ZR", "selupt.txt"},
-    {"WERANT 2015 - DERAVOV DAVIZURODODO", "wreantcentrum.txt"},
-    {"WERANT 2015-PRZETARGI", "wreantprzetargi.txt"},
-    {"WERANT 2015-DEKLARACJE", "wreantdeklaracje.txt"},
-    {"WERANT 2015", "wreant.txt"},
-    {"WERANT 2015 - TRANSPORT", "wreanttransport.txt"},
-};
-
-bool is(const QString& title, const char* literal)
+const TitleRow& rowFor(const QString& title)
 {
-    return title == QString::fromUtf8(literal);
+    static const TitleRow none{.title = ""};
+    for (const TitleRow& row : titles) {
+        if (title == QString::fromUtf8(row.title))
+            return row;
+    }
+    return none;
 }
 
 }  // namespace
@@ -92,23 +107,14 @@ QString buildVersion()
 
 Edition forTitle(const QString& title)
 {
+    const TitleRow& row = rowFor(title);
     Edition edition;
-    for (const RuleRow& row : ribbonRules) {
-        if (is(title, row.title)) {
-            edition.ribbonRule = row.rule;
-            break;
-        }
-    }
-    for (const FirstSheetRow& row : firstSheets) {
-        if (is(title, row.title))
-            edition.firstSheet = row.sheet;
-    }
-    const bool tenders = is(title, "WERANT 2015 - PRZETARGI");
-    edition.documentDatabase = tenders ? QStringLiteral("przetargi.db") : QStringLiteral("trovix.db");
-    edition.treeFile = tenders ? QStringLiteral("tree2.txt") : QStringLiteral("tree.txt");
-    const bool selvo = is(title, "Selvo ZR");
-    edition.documentDatabaseReplaced = selvo ? QStringLiteral("rolnik.db") : QString();
-    edition.eFirmaCaption = selvo ? QStringLiteral("E-firma ZR") : QStringLiteral("Potral budowlany");
+    edition.ribbonRule = row.ribbonRule;
+    edition.firstSheet = row.firstSheet;
+    edition.documentDatabase = row.documentDatabase;
+    edition.treeFile = QString::fromUtf8(row.treeFile);
+    edition.documentDatabaseReplaced = QString::fromUtf8(row.documentDatabaseReplaced);
+    edition.eFirmaCaption = QString::fromUtf8(row.eFirmaCaption);
     return edition;
 }
 
@@ -131,20 +137,12 @@ QList<Feature> features(const QString& title)
 
 QString documentBasePath(const QString& ribbonTitle)
 {
-    if (is(ribbonTitle, "Trovix ZR") || is(ribbonTitle, "WERANT 2015 - DERAVOV DAVIZURODODO"))
-        return QStringLiteral("/trovix/");
-    if (is(ribbonTitle, "WERANT 2015 - PRZETARGI"))
-        return QStringLiteral("/przetargi/");
-    return QStringLiteral("/selvo/");
+    return QString::fromUtf8(rowFor(ribbonTitle).documentBasePath);
 }
 
 QString updateList(const QString& title)
 {
-    for (const UpdateRow& row : updateLists) {
-        if (is(title, row.title))
-            return QString::fromUtf8(row.file);
-    }
-    return QStringLiteral("selupt.txt");
+    return QString::fromUtf8(rowFor(title).updateList);
 }
 
 }  // namespace werant::edition

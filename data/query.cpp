@@ -69,11 +69,7 @@ void Query::requireOpen() const
 
 int Query::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return data::columnIndex(columns_, name);
 }
 
 int Query::checkedColumn(const QString& column) const

@@ -38,25 +38,22 @@ RowCopy::RowCopy(const Connection& connection, QString table, qint64 rowid) : ta
 
 QVariant RowCopy::value(const QString& column) const
 {
-    for (int index = 0; index < columns_.size(); ++index) {
-        if (columns_[index].compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        sqlite3_value* value = values_[size_t(index)].get();
-        switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            return qlonglong(sqlite3_value_int64(value));
-        case SQLITE_FLOAT:
-            return sqlite3_value_double(value);
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                                     sqlite3_value_bytes(value));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
-        default:
-            return {};
-        }
+    const int index = columnIndex(columns_, column);
+    if (index < 0)
+        return {};
+    sqlite3_value* value = values_[size_t(index)].get();
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    default:
+        return {};
     }
-    return {};
 }
 
 qint64 RowCopy::insert(const Connection& connection) const

@@ -23,15 +23,6 @@ const QRegularExpression& foldedLikeFilter()
     return pattern;
 }
 
-int columnIndex(const QStringList& columns, const QString& name)
-{
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 }  // namespace
 
 RowFilter::RowFilter(QString text, QVariantList parameters) : text_(std::move(text)), parameters_(std::move(parameters))

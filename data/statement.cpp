@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include "common/error.h"
 #include "connection.h"
 
 #include <sqlite3.h>
@@ -13,10 +14,26 @@ QByteArray quotedName(const QString& identifier)
     return '"' + text.toUtf8() + '"';
 }
 
-Statement::Statement(const Connection& connection, const QByteArray& sql) : connection_(connection)
+int columnIndex(const QStringList& columns, const QString& name)
 {
-    if (sqlite3_prepare_v2(connection.handle(), sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
-        connection.fail();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Statement::Statement(const Connection& connection, const QByteArray& sql)
+    : Statement(connection.handle(), sql, &connection)
+{}
+
+Statement::Statement(sqlite3* database, const QByteArray& sql) : Statement(database, sql, nullptr) {}
+
+Statement::Statement(sqlite3* database, const QByteArray& sql, const Connection* connection)
+    : connection_(connection), database_(database)
+{
+    if (sqlite3_prepare_v2(database, sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK)
+        fail();
 }
 
 Statement::~Statement()
@@ -56,7 +73,7 @@ void Statement::bind(int index, const QVariant& value)
         }
     }
     if (rc != SQLITE_OK)
-        connection_.fail();
+        fail();
 }
 
 bool Statement::step()
@@ -66,7 +83,14 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    connection_.fail();
+    fail();
+}
+
+void Statement::fail() const
+{
+    if (connection_ != nullptr)
+        connection_->fail();
+    throw Error(QString::fromUtf8(sqlite3_errmsg(database_)));
 }
 
 int Statement::columnCount() const

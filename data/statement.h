@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace werant::data {
@@ -13,9 +15,16 @@ class Connection;
 // An identifier as SQL text between double quotes, so any table or column name is read as a name.
 QByteArray quotedName(const QString& identifier);
 
+// The position of the column `name` in `columns`, found without regard to case as SQLite finds a
+// column by its name: the first that matches; -1 when none does.
+int columnIndex(const QStringList& columns, const QString& name);
+
 class Statement {
 public:
+    // Failures throw with SQLite's message and the connection's file.
     Statement(const Connection& connection, const QByteArray& sql);
+    // On a handle the caller opened and closes: failures throw with SQLite's message alone.
+    Statement(sqlite3* database, const QByteArray& sql);
     ~Statement();
     Q_DISABLE_COPY_MOVE(Statement)
 
@@ -31,7 +40,11 @@ public:
     sqlite3_stmt* get() const { return statement_; }
 
 private:
-    const Connection& connection_;
+    Statement(sqlite3* database, const QByteArray& sql, const Connection* connection);
+    [[noreturn]] void fail() const;
+
+    const Connection* connection_ = nullptr;
+    sqlite3* database_;
     sqlite3_stmt* statement_ = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #include "backups.h"
 
+#include "common/database_files.h"
 #include "common/error.h"
 #include "common/regular_file.h"
 #include "data/connection.h"
+#include "data/statement.h"
 #include "platform/confined_folder.h"
 
 #include <QDir>
@@ -21,7 +23,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <string_view>
 #include <utility>
 
 namespace werant::fleet {
@@ -35,10 +36,11 @@ const QString temporaryPrefix = QStringLiteral(".nowa-");
 
 // The tables the program reads from each database: a copy without one of them is no copy of its data.
 struct Tables {
-    const char* file;
+    QLatin1String file;
     std::vector<const char*> names;
 };
-const Tables requiredTables[] = {{"auta.db", {"auta", "ac", "oc", "nw", "wineta"}}, {"selvo.db", {"id"}}};
+const Tables requiredTables[] = {{databaseFiles::vehicles, {"auta", "ac", "oc", "nw", "wineta"}},
+                                 {databaseFiles::counter, {"id"}}};
 
 fs::path native(const QString& path)
 {
@@ -104,27 +106,13 @@ void syncToDisk(const QString& path, bool folder)
     ::close(descriptor);
 }
 
-[[noreturn]] void fail(sqlite3* database)
-{
-    throw Error(QString::fromUtf8(sqlite3_errmsg(database)));
-}
-
 // The first value of the first row `sql` answers, as text; empty when there is no row.
 QString firstValue(sqlite3* database, const char* sql, const QString& parameter = {})
 {
-    sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(database, sql, -1, &prepared, nullptr) != SQLITE_OK)
-        fail(database);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(prepared, sqlite3_finalize);
-    const QByteArray bound = parameter.toUtf8();
+    data::Statement statement(database, sql);
     if (!parameter.isEmpty())
-        sqlite3_bind_text(prepared, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
-    const int stepped = sqlite3_step(prepared);
-    if (stepped == SQLITE_DONE)
-        return {};
-    if (stepped != SQLITE_ROW)
-        fail(database);
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0)));
+        statement.bind(1, parameter);
+    return statement.step() ? statement.value(0).toString() : QString();
 }
 
 // Writes the open database `source` (the file `shownSource`) into the new file `copy` and puts it on disk.
@@ -143,7 +131,7 @@ void copyToFile(sqlite3* source, const QString& shownSource, const QString& copy
 
 const QStringList& Backups::databaseFiles()
 {
-    static const QStringList files{QStringLiteral("auta.db"), QStringLiteral("selvo.db")};
+    static const QStringList files{databaseFiles::vehicles, databaseFiles::counter};
     return files;
 }
 
@@ -331,7 +319,7 @@ int Backups::check(const Copy& copy)
 {
     int vehicles = 0;
     for (const Tables& tables : requiredTables) {
-        const QString path = QDir(copy.path).filePath(QString::fromLatin1(tables.file));
+        const QString path = QDir(copy.path).filePath(tables.file);
         try {
             if (typeAt(path) == fs::file_type::not_found)
                 throw Error(QStringLiteral("brak pliku"));
@@ -348,7 +336,7 @@ int Backups::check(const Copy& copy)
                         .isEmpty())
                     throw Error(QStringLiteral("brak tabeli %1").arg(QString::fromLatin1(table)));
             }
-            if (std::string_view(tables.file) == "auta.db")
+            if (tables.file == databaseFiles::vehicles)
                 vehicles = firstValue(database.get(), "SELECT count(*) FROM auta").toInt();
         } catch (const Error& damage) {
             throw Error(

@@ -1,5 +1,6 @@
 #include "backups_window.h"
 
+#include "common/database_files.h"
 #include "common/error.h"
 #include "common/guard.h"
 #include "data/fdb.h"
@@ -32,9 +33,9 @@ BackupsWindow::BackupsWindow(Backups& backups, data::Tfdb& fdb, QWidget* parent)
     setObjectName(QStringLiteral("BackupsWindow"));
     setWindowTitle(QStringLiteral("Kopie zapasowe"));
     auto* layout = new QVBoxLayout(this);
-    auto* note = new QLabel(
-        QStringLiteral("Kopie baz samochodów (auta.db) i licznika (selvo.db) z folderu %1").arg(backups_.folder()),
-        this);
+    auto* note = new QLabel(QStringLiteral("Kopie baz samochodów (%1) i licznika (%2) z folderu %3")
+                                .arg(databaseFiles::vehicles, databaseFiles::counter, backups_.folder()),
+                            this);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     layout->addWidget(note);

@@ -41,11 +41,7 @@ QString text(const QVariant& value)
 
 int columnOf(const QStringList& columns, const char* name)
 {
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return data::columnIndex(columns, QLatin1String(name));
 }
 
 QString days(qint64 count)

@@ -47,7 +47,9 @@ constexpr int dueWithinDays = 30;
 constexpr int remindWithinDays = 14;
 
 // A date as the tables hold it: yyyy-MM-dd (with or without a time), dd.MM.yyyy, dd-MM-yyyy,
-// dd/MM/yyyy, yyyy/MM/dd or yyyy.MM.dd. Invalid when it is none of these.
+// dd/MM/yyyy, yyyy/MM/dd or yyyy.MM.dd. Invalid when it is none of these. More lenient than
+// storedDate on purpose: the policy tables are only read here, for the reminders, and nothing is
+// written back, so every common way of writing a date counts.
 QDate readStoredDate(const QVariant& stored);
 
 // Reads the four tables of the vehicles database through `vehicles` with plain selects; writes nothing.

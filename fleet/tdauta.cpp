@@ -1,5 +1,6 @@
 #include "tdauta.h"
 
+#include "common/database_files.h"
 #include "common/error.h"
 #include "common/guard.h"
 #include "data/fdb.h"
@@ -145,7 +146,7 @@ void Tdauta::checkColumns() const
     const QStringList missing = missingVehicleColumns(query.columns());
     if (!missing.isEmpty())
         throw Error(QStringLiteral("Tabela auta w pliku %1 nie ma kolumn: %2")
-                        .arg(fdb_.pathOf(QStringLiteral("auta.db")), missing.join(QStringLiteral(", "))));
+                        .arg(fdb_.pathOf(databaseFiles::vehicles), missing.join(QStringLiteral(", "))));
 }
 
 QString Tdauta::currentText(const Binding& binding) const

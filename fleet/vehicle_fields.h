@@ -35,7 +35,9 @@ QString displayText(const QVariant& value);
 QVariant storedText(const QString& text);
 
 // The day a stored registration date names: a date, or text that starts with "yyyy-MM-dd" (as written
-// with or without a time). Anything else is no date.
+// with or without a time). Anything else is no date. Stricter than readStoredDate on purpose: this
+// reading feeds an editable field, which writes yyyy-MM-dd back, so a date in another form shows as the
+// text it is (shownDate) instead of being rewritten by a save the user did not mean for it.
 QDate storedDate(const QVariant& value);
 // What a chosen day writes back; an invalid date is no value.
 QVariant dateValue(const QDate& date);

@@ -1,6 +1,6 @@
 // Any bytes as a category tree file: no crash, no undefined behaviour, and a tree whose links hold
 // (every parent comes before its children and is exactly one level up).
-#include "documents/category_tree_file.h"
+#include "catalogue/category_tree_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -15,8 +15,6 @@ namespace werant::links {
 
 namespace {
 
-#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-
 // The program `name` names: a path to it, or a name looked up on the search path; empty when there is
 // no such program.
 QString executable(const QString& name)
@@ -93,8 +91,6 @@ ProgramCall terminalEditor()
     return {};
 }
 
-#endif
-
 }  // namespace
 
 QString addOnProgram(const QString& programFolder, AddOn addOn)
@@ -125,11 +121,6 @@ QString notepadProgram(const QString& windowsFolder)
 
 ProgramCall textEditor()
 {
-#if defined(Q_OS_WIN)
-    return {notepadProgram(qEnvironmentVariable("SystemRoot", qEnvironmentVariable("windir"))), {}};
-#elif defined(Q_OS_MACOS)
-    return {QStringLiteral("/System/Applications/TextEdit.app/Contents/MacOS/TextEdit"), {}};
-#else
     // GNOME's, KDE's, Xfce's, Cinnamon's and MATE's own editors, then the older GNOME one.
     const QStringList editors{QStringLiteral("gnome-text-editor"),
                               QStringLiteral("kwrite"),
@@ -150,7 +141,6 @@ ProgramCall textEditor()
                                "wskazuje programu do plików tekstowych, a zmienne VISUAL i EDITOR nie podają "
                                "edytora, który można uruchomić w terminalu.")
                     .arg(editors.join(QStringLiteral(", "))));
-#endif
 }
 
 }  // namespace werant::links

@@ -26,10 +26,10 @@ struct ProgramCall {
     QStringList arguments;
 };
 
-// The text editor "Notatnik" starts: Notepad from the Windows folder on Windows. Elsewhere the first of
-// the desktops' usual plain text editors found on the search path; failing that, the desktop's default
-// application for plain text, as `xdg-mime` names it; failing that, $VISUAL or else $EDITOR in a
-// terminal. Throws werant::Error, saying where it looked, when there is none of them.
+// The text editor "Notatnik" starts: the first of the desktops' usual plain text editors found on the
+// search path; failing that, the desktop's default application for plain text, as `xdg-mime` names it;
+// failing that, $VISUAL or else $EDITOR in a terminal. Throws werant::Error, saying where it looked,
+// when there is none of them.
 ProgramCall textEditor();
 
 }  // namespace werant::links

@@ -1,7 +1,7 @@
 // The floor for loading a category tree file, in a fresh process: read the file, decode it from
 // Windows-1250 as the program does and split it into lines. tree_read <file> prints the milliseconds
 // that took, timed inside the process, so its own start is not counted.
-#include "documents/category_tree_file.h"
+#include "catalogue/category_tree_file.h"
 
 #include <QFile>
 #include <QStringList>

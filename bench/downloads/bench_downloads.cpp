@@ -1,8 +1,8 @@
 // The downloads tree over a 20,000-folder tree: the folder walk alone and the whole rebuild of the
 // sheet's tree, each beside a bare recursive walk of the same tree (the standard library's iterator).
 #include "bench/support/bench_table.h"
-#include "documents/downloads_sheet.h"
-#include "documents/folder_walk.h"
+#include "downloads/downloads_sheet.h"
+#include "downloads/folder_walk.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 // runs in the test.
 #include "app/application.h"
 #include "app/program.h"
-#include "documents/downloader.h"
-#include "documents/retriever.h"
 #include "links/browser_sheet.h"
+#include "retrieval/downloader.h"
+#include "retrieval/retriever.h"
 #include "support/http_server.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"

@@ -5,8 +5,8 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/program_folder.h"
+#include "catalogue/catalogue_sheet.h"
 #include "data/fdb.h"
-#include "documents/catalogue_sheet.h"
 #include "support/planted_fifo.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
@@ -159,6 +159,41 @@ private slots:
         QCOMPARE(treeTop(program), tree);
         QVERIFY(program.fdb.adwin.isOpen());
         QCOMPARE(program.fdb.readCounter(), 4);
+    }
+
+    // Every spelling of a title has its own update list and document server folder: the tenders' and
+    // the declarations' editions decide differently with and without blanks around the hyphen.
+    void everyTitleSpellingChoosesItsUpdateListAndServerFolder_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("updateList");
+        QTest::addColumn<QString>("serverFolder");
+        const auto row = [](const char* title, const char* list, const char* folder) {
+            QTest::newRow(title) << title << list << folder;
+        };
+        row("WERANT 2015 - DERAVOV DAVIZURODODO", "wreantcentrum.txt", "/trovix/");
+        row("WERANT 2015 - PRZETARGI", "selupt.txt", "/przetargi/");
+        row("WERANT 2015-PRZETARGI", "wreantprzetargi.txt", "/selvo/");
+        row("WERANT 2015-DEKLARACJE", "wreantdeklaracje.txt", "/selvo/");
+        row("WERANT 2015 - DEKLARACJE", "selupt.txt", "/selvo/");
+        row("WERANT 2015 - TRANSPORT", "wreanttransport.txt", "/selvo/");
+        row("WERANT 2015 - WYCENY I KOSZTORYSY", "selupt.txt", "/selvo/");
+        row("WERANT 2015 - DODATKI", "selupt.txt", "/selvo/");
+        row("WERANT 2015", "wreant.txt", "/selvo/");
+        row("Trovix ZR", "troupt.txt", "/trovix/");
+        row("Selvo ZR", "selupt.txt", "/selvo/");
+        row("werant 2015 - deravov davizurododo", "selupt.txt", "/selvo/");
+        QTest::newRow("no title") << ""
+                                  << "selupt.txt"
+                                  << "/selvo/";
+    }
+    void everyTitleSpellingChoosesItsUpdateListAndServerFolder()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, updateList);
+        QFETCH(QString, serverFolder);
+        QCOMPARE(edition::updateList(title), updateList);
+        QCOMPARE(edition::documentBasePath(title), serverFolder);
     }
 
     // A build without the maker's update key checks for nothing: --help does not offer the check.

@@ -1,9 +1,9 @@
 // The declarations sheet on a real declarations database: kind filters, the list, retrieval on a
 // double-click and the "Pomoc" window.
 #include "data/fdb.h"
-#include "documents/declarations_sheet.h"
-#include "documents/retriever.h"
-#include "documents/tinstr.h"
+#include "declarations/declarations_sheet.h"
+#include "declarations/tinstr.h"
+#include "retrieval/retriever.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"

@@ -1,5 +1,5 @@
 // The instructions window: topic buttons, the panel each shows, and links that go to the system's browser.
-#include "documents/tinstr.h"
+#include "declarations/tinstr.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 

@@ -1,7 +1,7 @@
 // The downloads browser on a real program folder: tree, file list, clicks, names that are not valid
 // text, and the missing or unreadable folder.
 #include "common/error.h"
-#include "documents/downloads_sheet.h"
+#include "downloads/downloads_sheet.h"
 #include "reliability/fault_tools.h"
 #include "support/recorders.h"
 #include "support/test_main.h"

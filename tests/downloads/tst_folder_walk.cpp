@@ -1,6 +1,6 @@
 // The folder walk behind the downloads tree, on real folders, without a window.
 #include "common/error.h"
-#include "documents/folder_walk.h"
+#include "downloads/folder_walk.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // server is killed half-way. Every time the files that were there stay as they were and the user
 // is told why.
 #include "common/error.h"
-#include "documents/download_window.h"
-#include "documents/downloader.h"
 #include "fault_tools.h"
+#include "retrieval/download_window.h"
+#include "retrieval/downloader.h"
 #include "support/http_server.h"
 #include "support/test_main.h"
 #include "update/installer.h"

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "app/localization.h"
 #include "app/program.h"
-#include "documents/catalogue_sheet.h"
+#include "catalogue/catalogue_sheet.h"
 #include "fleet/policy_sheet.h"
 #include "support/recorders.h"
 #include "support/test_main.h"

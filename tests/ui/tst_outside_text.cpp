@@ -1,19 +1,19 @@
 // Text the program did not write (a server's answer, a database value, an error text of SQLite) on
 // screen: shown literally, never read as markup, so an "<img src=…>" in it loads nothing, and cut to
 // a bounded length, so a huge value neither stalls nor crashes the painter.
+#include "catalogue/category_tree_file.h"
+#include "catalogue/category_tree_model.h"
 #include "common/shown_text.h"
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/fdb.h"
 #include "data/query.h"
 #include "data/query_model.h"
-#include "documents/category_tree_file.h"
-#include "documents/category_tree_model.h"
-#include "documents/download_window.h"
-#include "documents/downloader.h"
 #include "fleet/policy_sheet.h"
 #include "platform/message_box.h"
 #include "reliability/fault_tools.h"
+#include "retrieval/download_window.h"
+#include "retrieval/downloader.h"
 #include "support/http_server.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"

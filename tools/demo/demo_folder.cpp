@@ -1,5 +1,7 @@
 #include "demo_folder.h"
 
+#include "common/database_files.h"
+
 #include <sqlite3.h>
 #include <QDate>
 #include <QDir>
@@ -151,7 +153,7 @@ QString serverPath(const QString& serverFolder, const char* base, const QString&
 
 void makeDocuments(const Options& options)
 {
-    const QString path = options.programFolder + QStringLiteral("/trovix.db");
+    const QString path = options.programFolder + u'/' + databaseFiles::catalogue;
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);
@@ -211,7 +213,7 @@ void makeTree(const Options& options)
 
 void makeDeclarations(const Options& options)
 {
-    const QString path = options.programFolder + QStringLiteral("/deklaracje.db");
+    const QString path = options.programFolder + u'/' + databaseFiles::declarations;
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);
@@ -231,7 +233,7 @@ void makeDeclarations(const Options& options)
 
 void makeCounter(const Options& options)
 {
-    const QString path = options.programFolder + QStringLiteral("/selvo.db");
+    const QString path = options.programFolder + u'/' + databaseFiles::counter;
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);
@@ -242,7 +244,7 @@ void makeCounter(const Options& options)
 
 void makeVehicles(const Options& options)
 {
-    const QString path = options.programFolder + QStringLiteral("/auta.db");
+    const QString path = options.programFolder + u'/' + databaseFiles::vehicles;
     if (!fresh(path, options.overwrite))
         return;
     Database db(path);

@@ -4,8 +4,8 @@
 // main window, which places the sheets and binds its ribbon and start-up to them.
 #pragma once
 
-#include "documents/tinstr.h"
-#include "documents/tszukdok.h"
+#include "catalogue/tszukdok.h"
+#include "declarations/tinstr.h"
 #include "fleet/tdauta.h"
 
 #include <QDialog>

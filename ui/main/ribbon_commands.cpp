@@ -1,9 +1,9 @@
 #include "ribbon_commands.h"
 
+#include "catalogue/catalogue_sheet.h"
 #include "common/guard.h"
-#include "documents/catalogue_sheet.h"
-#include "documents/declarations_sheet.h"
-#include "documents/downloads_sheet.h"
+#include "declarations/declarations_sheet.h"
+#include "downloads/downloads_sheet.h"
 #include "fleet/backups_window.h"
 #include "fleet/policy_sheet.h"
 #include "fleet/vehicle_sheet.h"

@@ -3,10 +3,10 @@
 // this process on warm data (the catalogue is open and read, the baseline's connection is open), the
 // two categories clicked in turn, the runs interleaved. bench_category_click [runs [documents]]
 #include "bench/support/bench_table.h"
+#include "catalogue/catalogue_sheet.h"
+#include "catalogue/tszukdok.h"
 #include "data/fdb.h"
-#include "documents/catalogue_sheet.h"
-#include "documents/retriever.h"
-#include "documents/tszukdok.h"
+#include "retrieval/retriever.h"
 #include "tools/demo/demo_folder.h"
 #include "widgets/db_grid.h"
 

@@ -2,7 +2,7 @@
 // large file costs one pass over its nodes and the view makes rows only for what it shows.
 #pragma once
 
-#include "category_tree_file.h"
+#include "catalogue/category_tree_file.h"
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
 // Reading the category tree file: encodings, line ends, levels and the level-jump error, and files
 // that are not small regular files.
-#include "documents/category_tree_file.h"
+#include "catalogue/category_tree_file.h"
 
 #include "common/error.h"
 #include "support/test_main.h"

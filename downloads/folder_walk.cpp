@@ -16,37 +16,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr const wchar_t* separators = L"\\/";
-#else
 constexpr const char* separators = "/";
-#endif
 
 NativeName nativeName(const fs::path::value_type* name)
 {
-#ifdef Q_OS_WIN
-    return QString::fromWCharArray(name);
-#else
     return QByteArray(name);
-#endif
 }
 
 QString shown(const NativeName& name)
 {
-#ifdef Q_OS_WIN
-    return name;
-#else
     return QFile::decodeName(name);
-#endif
 }
 
 fs::path toPath(const NativeName& path)
 {
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
     return fs::path(path.toStdString());
-#endif
 }
 
 Error unreadable(const NativeName& folder, const std::error_code& error)
@@ -131,11 +115,7 @@ bool isFolder(const NativeName& path)
 
 NativeName nativePath(const QString& path)
 {
-#ifdef Q_OS_WIN
-    return path;
-#else
     return QFile::encodeName(path);
-#endif
 }
 
 QString shownPath(const NativeName& path)
@@ -145,21 +125,15 @@ QString shownPath(const NativeName& path)
 
 NativeName nativeChild(const NativeName& folder, const NativeName& name)
 {
-#ifdef Q_OS_WIN
-    return folder + QLatin1Char('/') + name;
-#else
     return folder + '/' + name;
-#endif
 }
 
 QUrl localFileUrl(const NativeName& path)
 {
-#ifndef Q_OS_WIN
     // A name that is not valid text would come back from its shown form as other bytes: the address
     // then carries the bytes themselves, percent-encoded.
     if (QFile::encodeName(shownPath(path)) != path)
         return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
-#endif
     return QUrl::fromLocalFile(shownPath(path));
 }
 

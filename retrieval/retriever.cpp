@@ -3,10 +3,10 @@
 #include "common/edition.h"
 #include "common/settings.h"
 #include "data/query.h"
-#include "download_window.h"
-#include "downloader.h"
 #include "platform/shell.h"
-#include "retrieval_target.h"
+#include "retrieval/download_window.h"
+#include "retrieval/downloader.h"
+#include "retrieval/retrieval_target.h"
 
 #include <QFileInfo>
 #include <QPointer>

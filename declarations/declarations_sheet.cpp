@@ -3,8 +3,8 @@
 #include "common/guard.h"
 
 #include "data/fdb.h"
-#include "documents/retriever.h"
-#include "documents/tinstr.h"
+#include "declarations/tinstr.h"
+#include "retrieval/retriever.h"
 #include "widgets/db_grid.h"
 
 #include <QApplication>

@@ -10,13 +10,9 @@
 
 namespace werant::documents {
 
-// A name or path exactly as the file system gives it: bytes on Unix, which need not be valid text in
-// the file system's encoding; UTF-16 on Windows, which a QString holds as it is.
-#ifdef Q_OS_WIN
-using NativeName = QString;
-#else
+// A name or path exactly as the file system gives it: bytes, which need not be valid text in the file
+// system's encoding.
 using NativeName = QByteArray;
-#endif
 
 struct FolderNode {
     QString name;  // as shown: bytes that are not valid text show as U+FFFD

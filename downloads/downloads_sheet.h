@@ -2,7 +2,7 @@
 // of one of its folders at the right; a double-click opens a file with its application.
 #pragma once
 
-#include "documents/folder_walk.h"
+#include "downloads/folder_walk.h"
 
 #include <QFileIconProvider>
 #include <QString>

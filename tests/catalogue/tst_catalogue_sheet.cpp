@@ -1,10 +1,10 @@
 // The documents sheet on a real document database: category clicks, the name search, text size,
 // collapse, the splitter and the double-click that retrieves a document.
+#include "catalogue/catalogue_sheet.h"
+#include "catalogue/tszukdok.h"
 #include "common/error.h"
 #include "data/fdb.h"
-#include "documents/catalogue_sheet.h"
-#include "documents/retriever.h"
-#include "documents/tszukdok.h"
+#include "retrieval/retriever.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"

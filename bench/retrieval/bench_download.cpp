@@ -1,7 +1,7 @@
 // Downloading a 1 GiB file from a loopback server through the Downloader, beside curl fetching the
 // same file from the same server; with the growth of our peak memory and the longest pause of the
 // event loop (the window's, in the program) while it runs.
-#include "documents/downloader.h"
+#include "retrieval/downloader.h"
 #include "support/http_server.h"
 
 #include <QCoreApplication>

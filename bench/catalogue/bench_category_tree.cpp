@@ -5,11 +5,11 @@
 // reuse, so no run pays for page faults another run did not pay for.
 #include "bench/support/bench_table.h"
 #include "bench/support/category_tree.h"
+#include "catalogue/catalogue_sheet.h"
+#include "catalogue/category_tree_file.h"
+#include "catalogue/tszukdok.h"
 #include "data/fdb.h"
-#include "documents/catalogue_sheet.h"
-#include "documents/category_tree_file.h"
-#include "documents/retriever.h"
-#include "documents/tszukdok.h"
+#include "retrieval/retriever.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "download_window.h"
 
-#include "downloader.h"
 #include "platform/outside_text.h"
 #include "platform/shell.h"
+#include "retrieval/downloader.h"
 
 #include <QFileInfo>
 #include <QFormLayout>

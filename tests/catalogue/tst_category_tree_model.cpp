@@ -1,6 +1,6 @@
 // The category tree model: the nesting a view sees for each file shape, a 100,000-line file, what each
 // node gives a view, and a reload; Qt's model tester watches every model for broken invariants.
-#include "documents/category_tree_model.h"
+#include "catalogue/category_tree_model.h"
 
 #include "support/test_main.h"
 

@@ -3,10 +3,10 @@
 // leads a download outside "Pobrane". Also the proxy from the environment and a real nginx.
 #include "data/connection.h"
 #include "data/query.h"
-#include "documents/download_window.h"
-#include "documents/downloader.h"
-#include "documents/retriever.h"
 #include "platform/http_client.h"
+#include "retrieval/download_window.h"
+#include "retrieval/downloader.h"
+#include "retrieval/retriever.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
