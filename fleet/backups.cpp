@@ -1,6 +1,7 @@
 #include "backups.h"
 
 #include "common/error.h"
+#include "common/native_path.h"
 #include "common/regular_file.h"
 #include "data/connection.h"
 #include "platform/confined_folder.h"
@@ -40,11 +41,6 @@ struct Tables {
 };
 const Tables requiredTables[] = {{"auta.db", {"auta", "ac", "oc", "nw", "wineta"}}, {"selvo.db", {"id"}}};
 
-fs::path native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 void close(sqlite3* database)
 {
     sqlite3_close_v2(database);
@@ -72,7 +68,7 @@ std::pair<QDateTime, int> nameParts(const QString& name)
 fs::file_type typeAt(const QString& path)
 {
     std::error_code error;
-    return fs::symlink_status(native(path), error).type();
+    return fs::symlink_status(nativePath(path), error).type();
 }
 
 bool isRealFolder(const QString& path)
@@ -85,7 +81,7 @@ bool isRealFolder(const QString& path)
 void removeEntry(const QString& path)
 {
     std::error_code error;
-    fs::remove_all(native(path), error);
+    fs::remove_all(nativePath(path), error);
     if (error)
         throw Error(QStringLiteral("Nie można usunąć %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
 }
@@ -248,7 +244,7 @@ Backups::Copy Backups::write()
         syncToDisk(temporary, true);
         const QString finished = QDir(root).filePath(name);
         std::error_code error;
-        fs::rename(native(temporary), native(finished), error);
+        fs::rename(nativePath(temporary), nativePath(finished), error);
         if (error)
             throw Error(QStringLiteral("nie można nadać folderowi %1 nazwy %2: %3")
                             .arg(temporary, finished, QString::fromLocal8Bit(error.message())));
@@ -258,7 +254,7 @@ Backups::Copy Backups::write()
     } catch (const Error& failure) {
         if (!temporary.isEmpty()) {
             std::error_code ignored;
-            fs::remove_all(native(temporary), ignored);
+            fs::remove_all(nativePath(temporary), ignored);
         }
         throw Error(QStringLiteral("Nie można wykonać kopii zapasowej baz %1 w folderze %2: %3")
                         .arg(databaseFiles().join(QStringLiteral(" i ")), folder(), failure.message()));
@@ -413,12 +409,12 @@ void Backups::writeTo(const QString& target) const
                 copyToFile(database(file, own), path, temporary);
             }
             std::error_code error;
-            fs::rename(native(temporary), native(copy), error);
+            fs::rename(nativePath(temporary), nativePath(copy), error);
             if (error)
                 throw Error(QString::fromLocal8Bit(error.message()));
         } catch (const Error& failure) {
             std::error_code ignored;
-            fs::remove(native(temporary), ignored);
+            fs::remove(nativePath(temporary), ignored);
             throw Error(
                 QStringLiteral("Nie można zapisać kopii bazy %1 jako %2: %3").arg(path, copy, failure.message()));
         }
