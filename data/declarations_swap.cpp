@@ -2,6 +2,7 @@
 
 #include "common/database_files.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "connection.h"
 #include "statement.h"
 
@@ -18,11 +19,6 @@
 namespace werant::data {
 
 namespace {
-
-std::filesystem::path native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
 
 using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
 
@@ -82,7 +78,7 @@ void removeCompanions(const QString& path, bool databaseClosed)
                         .arg(path, path + QLatin1String("-wal")));
     for (const QLatin1String& suffix : companionSuffixes) {
         std::error_code error;
-        std::filesystem::remove(native(path + suffix), error);
+        std::filesystem::remove(nativePath(path + suffix), error);
         if (error)
             throw Error(QStringLiteral("nie można usunąć pliku %1: %2")
                             .arg(path + suffix, QString::fromLocal8Bit(error.message())));
@@ -94,8 +90,8 @@ void removeCompanions(const QString& path, bool databaseClosed)
 std::filesystem::file_type typeOf(const QString& path, bool followLinks)
 {
     std::error_code error;
-    const std::filesystem::file_status status = followLinks ? std::filesystem::status(native(path), error)
-                                                            : std::filesystem::symlink_status(native(path), error);
+    const std::filesystem::file_status status = followLinks ? std::filesystem::status(nativePath(path), error)
+                                                            : std::filesystem::symlink_status(nativePath(path), error);
     if (status.type() == std::filesystem::file_type::none)
         throw Error(QString::fromLocal8Bit(error.message()));
     return status.type();
@@ -220,7 +216,7 @@ void swapPendingDeclarations(const QString& programFolder)
     };
     const QString pending = pathOf(databaseFiles::declarations + QStringLiteral(".NEW"));
     if (std::error_code missing;
-        std::filesystem::symlink_status(native(pending), missing).type() == std::filesystem::file_type::not_found)
+        std::filesystem::symlink_status(nativePath(pending), missing).type() == std::filesystem::file_type::not_found)
         return;
     const QString target = pathOf(databaseFiles::declarations);
     try {
@@ -253,7 +249,7 @@ void swapPendingDeclarations(const QString& programFolder)
     // One rename replaces the target on every system, so there is no moment without a declarations
     // database: when it fails, the old file is still in place and the new one waits for the next start.
     std::error_code error;
-    std::filesystem::rename(native(pending), native(target), error);
+    std::filesystem::rename(nativePath(pending), nativePath(target), error);
     if (error) {
         QFile::remove(keeping);
         throw Error(QStringLiteral("Nie można zastąpić pliku %1 plikiem %2: %3")
@@ -263,7 +259,7 @@ void swapPendingDeclarations(const QString& programFolder)
         return;
     try {
         removeCompanions(kept, false);
-        std::filesystem::rename(native(keeping), native(kept), error);
+        std::filesystem::rename(nativePath(keeping), nativePath(kept), error);
         if (error)
             throw Error(QString::fromLocal8Bit(error.message()));
     } catch (const Error& failure) {

@@ -2,6 +2,7 @@
 
 #include "common/database_files.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "common/regular_file.h"
 #include "data/connection.h"
 #include "data/statement.h"
@@ -42,11 +43,6 @@ struct Tables {
 const Tables requiredTables[] = {{databaseFiles::vehicles, {"auta", "ac", "oc", "nw", "wineta"}},
                                  {databaseFiles::counter, {"id"}}};
 
-fs::path native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 void close(sqlite3* database)
 {
     sqlite3_close_v2(database);
@@ -74,7 +70,7 @@ std::pair<QDateTime, int> nameParts(const QString& name)
 fs::file_type typeAt(const QString& path)
 {
     std::error_code error;
-    return fs::symlink_status(native(path), error).type();
+    return fs::symlink_status(nativePath(path), error).type();
 }
 
 bool isRealFolder(const QString& path)
@@ -87,7 +83,7 @@ bool isRealFolder(const QString& path)
 void removeEntry(const QString& path)
 {
     std::error_code error;
-    fs::remove_all(native(path), error);
+    fs::remove_all(nativePath(path), error);
     if (error)
         throw Error(QStringLiteral("Nie można usunąć %1: %2").arg(path, QString::fromLocal8Bit(error.message())));
 }
@@ -236,7 +232,7 @@ Backups::Copy Backups::write()
         syncToDisk(temporary, true);
         const QString finished = QDir(root).filePath(name);
         std::error_code error;
-        fs::rename(native(temporary), native(finished), error);
+        fs::rename(nativePath(temporary), nativePath(finished), error);
         if (error)
             throw Error(QStringLiteral("nie można nadać folderowi %1 nazwy %2: %3")
                             .arg(temporary, finished, QString::fromLocal8Bit(error.message())));
@@ -246,7 +242,7 @@ Backups::Copy Backups::write()
     } catch (const Error& failure) {
         if (!temporary.isEmpty()) {
             std::error_code ignored;
-            fs::remove_all(native(temporary), ignored);
+            fs::remove_all(nativePath(temporary), ignored);
         }
         throw Error(QStringLiteral("Nie można wykonać kopii zapasowej baz %1 w folderze %2: %3")
                         .arg(databaseFiles().join(QStringLiteral(" i ")), folder(), failure.message()));
@@ -401,12 +397,12 @@ void Backups::writeTo(const QString& target) const
                 copyToFile(database(file, own), path, temporary);
             }
             std::error_code error;
-            fs::rename(native(temporary), native(copy), error);
+            fs::rename(nativePath(temporary), nativePath(copy), error);
             if (error)
                 throw Error(QString::fromLocal8Bit(error.message()));
         } catch (const Error& failure) {
             std::error_code ignored;
-            fs::remove(native(temporary), ignored);
+            fs::remove(nativePath(temporary), ignored);
             throw Error(
                 QStringLiteral("Nie można zapisać kopii bazy %1 jako %2: %3").arg(path, copy, failure.message()));
         }

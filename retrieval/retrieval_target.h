@@ -15,9 +15,9 @@ struct RetrievalTarget {
     QUrl url;             // the address with its path percent-encoded as HTTP needs
 
     // `downloadsFolder` is the folder copies are kept in ("<program folder>/Pobrane" or its
-    // "e-deklaracje"); `server` is scheme and host. Throws when `nazwa` is no plain file name (a
-    // separator, a colon or a NUL in it) or `patch` climbs out of the downloads folder (a ".." step, an
-    // absolute path, a drive letter, a NUL).
+    // "e-deklaracje"); `server` is scheme and host. Throws when `nazwa` is no plain file name or `patch`
+    // would lead out of the downloads folder, by the rule for paths from outside
+    // (platform::ConfinedFolder::relativePath; the empty and "." steps of `patch` are dropped).
     static RetrievalTarget form(const QString& downloadsFolder, const QString& server, const QString& basePath,
                                 const QString& patch, const QString& nazwa);
 };

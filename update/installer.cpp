@@ -1,6 +1,8 @@
 #include "installer.h"
 
 #include "common/error.h"
+#include "common/native_path.h"
+#include "platform/confined_folder.h"
 #include "signing.h"
 
 #include <QDir>
@@ -17,18 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path native(const QString& path)
-{
-    return fs::path(path.toStdU16String());
-}
-
 // What is at `path` itself: a link there is a link, not what it points to.
 enum class Kind { Missing, Folder, Other };
 
 Kind kindOf(const QString& path)
 {
     std::error_code error;
-    const fs::file_type type = fs::symlink_status(native(path), error).type();
+    const fs::file_type type = fs::symlink_status(nativePath(path), error).type();
     if (type == fs::file_type::not_found)
         return Kind::Missing;
     return type == fs::file_type::directory ? Kind::Folder : Kind::Other;
@@ -47,33 +44,17 @@ void refuseUnlessFolderOrMissing(const QString& path)
 void createFolder(const QString& path)
 {
     std::error_code error;
-    fs::create_directory(native(path), error);
+    fs::create_directory(nativePath(path), error);
     if (error)
         throw Error(QStringLiteral("Nie można utworzyć folderu %1: %2")
                         .arg(QDir::toNativeSeparators(path), QString::fromStdString(error.message())));
-}
-
-// `path` is to be written: the deepest folder on its way that exists already, once its links are
-// resolved, must be the program folder (real path `programFolder`) or lie in it. A dangling link
-// resolves to nothing and is refused too.
-void refuseOutside(const QString& path, const QString& programFolder)
-{
-    QString folder = QFileInfo(path).absolutePath();
-    while (kindOf(folder) == Kind::Missing)
-        folder = QFileInfo(folder).absolutePath();
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty() || (real != programFolder && !real.startsWith(programFolder + QLatin1Char('/'))))
-        throw Error(
-            QStringLiteral("Plik %1 znalazłby się poza folderem programu: folder %2 prowadzi do %3")
-                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder),
-                     real.isEmpty() ? QStringLiteral("nieistniejącego miejsca") : QDir::toNativeSeparators(real)));
 }
 
 // Replaces `to` by `from` in one step: `to` never goes missing, even if the program stops half-way.
 void renameOver(const QString& from, const QString& to)
 {
     std::error_code error;
-    fs::rename(native(from), native(to), error);
+    fs::rename(nativePath(from), nativePath(to), error);
     if (error)
         throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(to, QString::fromStdString(error.message())));
 }
@@ -93,7 +74,7 @@ bool restore(const Step& step)
     if (!QFile::copy(step.backup, temporary))
         return false;
     std::error_code error;
-    fs::rename(native(temporary), native(step.target), error);
+    fs::rename(nativePath(temporary), nativePath(step.target), error);
     return !error;
 }
 
@@ -126,7 +107,7 @@ void Installer::prepareStaging()
         createdWorkFolder_ = true;
     }
     std::error_code error;
-    fs::remove_all(native(stagingFolder()), error);
+    fs::remove_all(nativePath(stagingFolder()), error);
     if (error)
         throw Error(QStringLiteral("Nie można opróżnić folderu %1: %2")
                         .arg(QDir::toNativeSeparators(stagingFolder()), QString::fromStdString(error.message())));
@@ -140,10 +121,10 @@ void Installer::removeStaging()
     // Only below a real work folder: through a link there the staging path would be somewhere else.
     // remove_all removes a link as a link, at the top and below.
     if (kindOf(work) == Kind::Folder)
-        fs::remove_all(native(stagingFolder()), error);
+        fs::remove_all(nativePath(stagingFolder()), error);
     // Removing a folder that is not empty fails, and leaves it as it is.
     if (createdWorkFolder_ && kindOf(work) == Kind::Folder)
-        fs::remove(native(work), error);
+        fs::remove(nativePath(work), error);
     createdWorkFolder_ = false;
 }
 
@@ -152,7 +133,7 @@ QString Installer::targetPath(const UpdateFile& file) const
     const QString relative = confinedRelativePath(file.target);
     if (relative.isEmpty() || inWorkFolder(relative))
         throw Error(QStringLiteral("Niedozwolone miejsce pliku aktualizacji: %1").arg(file.target));
-    return QDir(programFolder_).filePath(relative);
+    return relative;
 }
 
 void Installer::install(const QList<UpdateFile>& files, const QString& installedVersion)
@@ -169,26 +150,33 @@ void Installer::install(const QList<UpdateFile>& files, const QString& installed
 
 void Installer::putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const
 {
+    using platform::ConfinedFolder;
     refuseUnlessFolderOrMissing(QDir(programFolder_).filePath(workFolderName()));
     refuseUnlessFolderOrMissing(stagingFolder());
-    const QString programReal = QFileInfo(programFolder_).canonicalFilePath();
+    // The program folder itself is the user's choice, reached by whatever links lead to it; below it,
+    // nothing is written through a link that leads out.
+    const QString root = QFileInfo(programFolder_).canonicalFilePath();
+    if (root.isEmpty())
+        throw Error(QStringLiteral("Folder programu %1 nie istnieje").arg(QDir::toNativeSeparators(programFolder_)));
 
     // An earlier failed attempt's copies may be the only copies of the old files: never overwrite them.
     QString backups = backupFolder(installedVersion);
     for (int attempt = 2; QDir(backups).exists() && !QDir(backups).isEmpty(); ++attempt)
         backups = backupFolder(installedVersion) + QStringLiteral("-%1").arg(attempt);
+    const QString backupsRelative = QDir(programFolder_).relativeFilePath(backups);
 
-    QList<Step> steps;
+    // Every file is checked before the first one is touched: one refused file leaves all as they were.
+    QStringList targets;
     for (int i = 0; i < files.size(); ++i) {
-        const Step step{targetPath(files[i]), QDir(backups).filePath(confinedRelativePath(files[i].target))};
-        refuseOutside(step.target, programReal);
-        refuseOutside(step.backup, programReal);
+        targets.append(targetPath(files[i]));
+        ConfinedFolder::check(root, targets.last());
+        ConfinedFolder::check(root, backupsRelative + u'/' + targets.last());
         if (signing::sha256File(stagedPath(i)) != files[i].sha256)
             throw Error(QStringLiteral("Plik %1 nie zgadza się z listą aktualizacji").arg(files[i].name));
-        steps.append(step);
     }
-    if (beforeReplacing_ &&
-        std::any_of(steps.cbegin(), steps.cend(), [](const Step& step) { return QFileInfo::exists(step.target); })) {
+    if (beforeReplacing_ && std::any_of(targets.cbegin(), targets.cend(), [&](const QString& target) {
+            return QFileInfo::exists(QDir(root).filePath(target));
+        })) {
         try {
             beforeReplacing_();
         } catch (const Error& failure) {
@@ -197,15 +185,18 @@ void Installer::putInPlace(const QList<UpdateFile>& files, const QString& instal
         }
     }
 
+    // The folders are made as the files are put in place, each one checked again as it is made: a link
+    // planted since the check is refused, not followed.
     QList<Step> done;
+    QStringList made, madeForBackups;
     try {
         for (int i = 0; i < files.size(); ++i) {
-            Step step{steps[i].target, {}};
-            if (!QDir().mkpath(QFileInfo(step.target).absolutePath()))
-                throw Error(QStringLiteral("Nie można utworzyć folderu dla %1").arg(step.target));
+            const QFileInfo target(QDir(root).filePath(targets[i]));
+            Step step{ConfinedFolder::prepare(root, target.path(), made) + u'/' + target.fileName(), {}};
             if (QFileInfo::exists(step.target)) {
-                step.backup = steps[i].backup;
-                if (!QDir().mkpath(QFileInfo(step.backup).absolutePath()) || !QFile::copy(step.target, step.backup))
+                const QFileInfo backup(QDir(root).filePath(backupsRelative + u'/' + targets[i]));
+                step.backup = ConfinedFolder::prepare(root, backup.path(), madeForBackups) + u'/' + backup.fileName();
+                if (!QFile::copy(step.target, step.backup))
                     throw Error(QStringLiteral("Nie można zachować kopii pliku %1").arg(step.target));
                 // The new file keeps the permissions of the one it replaces (a program stays executable).
                 QFile::setPermissions(stagedPath(i), QFileInfo(step.target).permissions());
@@ -217,6 +208,8 @@ void Installer::putInPlace(const QList<UpdateFile>& files, const QString& instal
         bool restored = true;
         for (auto step = done.crbegin(); step != done.crend(); ++step)
             restored = restore(*step) && restored;
+        ConfinedFolder::removeCreated(made);
+        ConfinedFolder::removeCreated(madeForBackups);
         if (!restored)
             throw Error(error.message() + QStringLiteral("; poprzednie pliki są w folderze %1").arg(backups));
         throw;

@@ -2,8 +2,9 @@
 // SHA-256 first, each one replaces its target by an atomic rename, the files it replaces are kept in a
 // backup folder, and a failure part-way puts every file back as it was. Nothing is written or removed
 // outside the program folder, whatever symbolic links were planted in it: the work folder and its
-// sub-folders must be real folders, and every target's folder must lie in the program folder once its
-// links are resolved.
+// sub-folders must be real folders, every target's folder must lie in the program folder once its
+// links are resolved (platform::ConfinedFolder), and the folders an update makes are made one level at
+// a time, never through a link, and removed again when the update fails.
 #pragma once
 
 #include "common/error.h"
@@ -47,11 +48,13 @@ public:
     // Installs the staged files of `files` (staged by index). Throws werant::Error, with every target
     // as it was before, when a staged file is missing or does not match its SHA-256 or a target or its
     // backup would land outside the program folder (then nothing is touched) or when a file cannot be
-    // put in place (then what was done is undone); NotReady when the step before replacing failed.
+    // put in place (then what was done is undone and the folders it made are removed); NotReady when
+    // the step before replacing failed.
     // Staging is removed whatever the outcome.
     void install(const QList<UpdateFile>& files, const QString& installedVersion);
 
 private:
+    // Where `file` goes, relative to the program folder; throws when the list may not place it there.
     QString targetPath(const UpdateFile& file) const;
     void putInPlace(const QList<UpdateFile>& files, const QString& installedVersion) const;
 

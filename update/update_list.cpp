@@ -1,6 +1,7 @@
 #include "update_list.h"
 
 #include "common/error.h"
+#include "platform/confined_folder.h"
 #include "signing.h"
 
 #include <QJsonArray>
@@ -134,16 +135,7 @@ bool inWorkFolder(const QString& path)
 
 QString confinedRelativePath(const QString& path)
 {
-    QString normal = path;
-    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (normal.isEmpty() || normal.startsWith(QLatin1Char('/')) || normal.contains(QLatin1Char(':')))
-        return {};
-    const QStringList parts = normal.split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return {};
-    }
-    return normal;
+    return platform::ConfinedFolder::relativePath(path).value_or(QString());
 }
 
 }  // namespace werant::update

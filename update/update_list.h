@@ -47,8 +47,9 @@ QString workFolderName();
 // on Windows ".AKTUALIZACJA" is the same folder.
 bool inWorkFolder(const QString& path);
 
-// The relative path `path` with '/' separators, or an empty string when it is empty, absolute, names a
-// drive or climbs out with "..", so that joining it to a folder stays inside that folder.
+// The relative path `path` from the list with '/' separators, or an empty string when the rule for
+// paths from outside refuses it (platform::ConfinedFolder::relativePath), so that joining it to a
+// folder stays inside that folder.
 QString confinedRelativePath(const QString& path);
 
 }  // namespace werant::update

@@ -165,6 +165,7 @@ private slots:
     {
         stage("werant", "nowy program");
         stage("dodatki/nowy", "nowy dodatek");
+        stage("nowe/glebiej/plik", "w nowym folderze");
         // A folder where the last file must go: renaming a file over it fails.
         QDir().mkpath(path("zajete/plik"));
         write(path("zajete/plik/w_srodku"), "x");
@@ -174,6 +175,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, installer->install(files, "1.0.0"));
         QCOMPARE(programFiles(), before);
         QVERIFY(QFileInfo(path("werant")).isExecutable());
+        // The folders the update made are gone again.
+        QVERIFY(!QFileInfo::exists(path("nowe")));
     }
 
     void shouldNotWriteIntoItsOwnWorkFolder_data()
@@ -309,6 +312,49 @@ private slots:
             QVERIFY(!QFileInfo(path("werant")).isSymLink());
             QCOMPARE(read(path("werant")), QByteArray("nowa treść"));
         }
+    }
+
+    // A link planted, once every file is checked, where the update is about to make a folder for a new
+    // file or for the copy of a replaced one (here by the step before replacing; as well by anyone
+    // else at that moment). The folder is made without following it: the update stops, every file is
+    // put back, and nothing outside the program folder changes.
+    void shouldNotFollowALinkPlantedWhereItMakesAFolder_data()
+    {
+        QTest::addColumn<QString>("link");    // in the program folder
+        QTest::addColumn<QString>("target");  // of the second staged file; the first replaces "werant"
+        QTest::newRow("a new folder") << "nowe"
+                                      << "nowe/plik";
+        QTest::newRow("a new folder deeper") << "dodatki/sub"
+                                             << "dodatki/sub/x/plik";
+        QTest::newRow("the folder of the copies") << ".aktualizacja/kopia-1.0.0"
+                                                  << "dodatki/kalkulator";
+    }
+    void shouldNotFollowALinkPlantedWhereItMakesAFolder()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        // GIVEN two checked files, and a folder elsewhere that a link is planted to before replacing
+        QTemporaryDir outside;
+        test::writeFile(outside.filePath("cudzy"), "cudzy plik");
+        stage("werant", "nowy program");
+        stage(target, "nowa treść");
+        const auto before = programFiles();
+        const auto outsideBefore = test::folderState(outside.path());
+        installer->setBeforeReplacing([&] { QVERIFY(QFile::link(outside.path(), path(link))); });
+
+        // WHEN the update is installed
+        QString error;
+        try {
+            installer->install(files, "1.0.0");
+        } catch (const Error& e) {
+            error = e.message();
+        }
+
+        // THEN nothing is written outside, everything is as it was, and the refusal names the link
+        QCOMPARE(test::folderState(outside.path()), outsideBefore);
+        QCOMPARE(programFiles(), before);
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path(link))) && error.contains("dowiązaniem"),
+                 qPrintable(error));
     }
 
     // The whole updater against a loopback update server, with a link planted at its work folder or at
