@@ -3,7 +3,6 @@
 #include "common/database_files.h"
 #include "common/error.h"
 #include "declarations_swap.h"
-#include "statement.h"
 
 #include <QDir>
 
@@ -114,40 +113,6 @@ qint32 Tfdb::readCounter()
         throw Error(QStringLiteral("'%1' nie jest poprawną liczbą całkowitą (pole id licznika identyfikatorów)")
                         .arg(value.toString()));
     return qint32(number);
-}
-
-qint32 Tfdb::firstFreeIdentifier(qint64 from)
-{
-    qint64 candidate = from;
-    Statement held(aDConnection4,
-                   "select distinct cast(id as integer) from auta where cast(id as integer) >= ? order by 1");
-    held.bind(1, candidate);
-    while (held.step() && held.value(0).toLongLong() == candidate)
-        ++candidate;
-    if (candidate > std::numeric_limits<qint32>::max())
-        throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(candidate - 1));
-    return qint32(candidate);
-}
-
-qint32 Tfdb::newVehicleIdentifier()
-{
-    return firstFreeIdentifier(readCounter());
-}
-
-void Tfdb::advanceCounter()
-{
-    adid.first();
-    if (!adid.field(QStringLiteral("id")).isNull()) {
-        const qint32 current = readCounter();
-        if (current == std::numeric_limits<qint32>::max())
-            throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(current));
-        const qint32 next = firstFreeIdentifier(qint64(current) + 1);
-        adid.edit();
-        adid.setField(QStringLiteral("id"), next);
-        adid.save();
-    }
-    adid.close();
-    adid.open();
 }
 
 }  // namespace werant::data

@@ -38,15 +38,6 @@ public:
     // The value the next new record receives, from the first row of adid; throws for a null or
     // non-integer value and for one outside the 32-bit range.
     qint32 readCounter();
-    // The identifier of a new vehicle: the counter's value, unless a vehicle in the file already holds it
-    // (its save went through but advancing the counter did not); then the next value no vehicle holds.
-    // So an identifier is never handed out twice.
-    qint32 newVehicleIdentifier();
-    // Advances the first row of adid to the next value no vehicle holds and reopens adid: by one, unless
-    // the counter stayed behind saved vehicles (a new one then took an identifier past it), so the next
-    // add is offered a free value at once. A null value stays null, and the 32-bit maximum is refused
-    // instead of wrapping around.
-    void advanceCounter();
 
     Connection adConnection1{QStringLiteral("adConnection1")};
     Connection adConnection2{QStringLiteral("adConnection2")};
@@ -86,9 +77,6 @@ public:
     DataSource Dataid;
 
 private:
-    // The first value from `from` on that no vehicle in the file holds; throws past the 32-bit maximum.
-    qint32 firstFreeIdentifier(qint64 from);
-
     QString programFolder_;
 };
 

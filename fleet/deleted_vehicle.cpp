@@ -2,8 +2,8 @@
 
 #include "common/error.h"
 #include "data/fdb.h"
-#include "data/statement.h"
 #include "vehicle_fields.h"
+#include "vehicle_identifiers.h"
 
 namespace werant::fleet {
 
@@ -38,14 +38,9 @@ void DeletedVehicle::restore(data::Tfdb& fdb) const
     const data::Connection& file = fdb.aDConnection4;
     qint64 rowid = 0;
     try {
-        // Identifiers are compared as the counter hands them out, as whole numbers.
         const QVariant id = row_.value(QStringLiteral("id"));
-        if (!id.isNull()) {
-            data::Statement holder(file, "select 1 from auta where cast(id as integer) = cast(? as integer)");
-            holder.bind(1, id);
-            if (holder.step())
-                file.fail(QStringLiteral("identyfikator %1 ma już inny pojazd").arg(displayText(id)));
-        }
+        if (!id.isNull() && identifierHeld(file, id))
+            file.fail(QStringLiteral("identyfikator %1 ma już inny pojazd").arg(displayText(id)));
         rowid = row_.insert(file);
     } catch (const Error& refusal) {
         throw Error(QStringLiteral("Nie można przywrócić pojazdu %1: %2. Plik został bez zmian.")

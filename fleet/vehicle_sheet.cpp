@@ -3,6 +3,7 @@
 #include "common/guard.h"
 #include "data/fdb.h"
 #include "fleet/tdauta.h"
+#include "fleet/vehicle_identifiers.h"
 #include "platform/message_box.h"
 #include "platform/outside_text.h"
 #include "widgets/busy_pointer.h"
@@ -101,7 +102,7 @@ void VehicleSheet::AdvGlowButton40Click()
 {
     dropUndo();
     data::Query& query = fdb_.adauta;
-    const qint32 id = fdb_.newVehicleIdentifier();
+    const qint32 id = newVehicleIdentifier(fdb_);
     dauta_.checkColumns();
     // The new row stands at the selected vehicle, which moves down; in an empty list it is the only one.
     query.insertAt(query.currentRow() >= 0 ? query.currentRow() : query.recordCount());

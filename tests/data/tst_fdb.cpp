@@ -2,6 +2,7 @@
 // record identifier counter.
 #include "common/error.h"
 #include "data/fdb.h"
+#include "fleet/vehicle_identifiers.h"
 #include "reliability/fault_tools.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
@@ -466,8 +467,8 @@ private slots:
         startUp(fdb);
         QCOMPARE(fdb.readCounter(), 1);
         QCOMPARE(fdb.readCounter(), 1);  // reading does not advance
-        fdb.advanceCounter();
-        fdb.advanceCounter();
+        fleet::advanceCounter(fdb);
+        fleet::advanceCounter(fdb);
         QCOMPARE(fdb.readCounter(), 3);
         QVERIFY(fdb.adid.isOpen());
         fdb.adConnection2.close();
@@ -513,7 +514,7 @@ private slots:
             }
         }
         try {
-            fdb.advanceCounter();
+            fleet::advanceCounter(fdb);
             QVERIFY(afterAdvance != QLatin1String("2147483647"));
         } catch (const Error& error) {
             QVERIFY2(!readError.isEmpty() || afterAdvance == QLatin1String("2147483647"), qPrintable(error.message()));

@@ -5,6 +5,7 @@
 #include "data/fdb.h"
 #include "fleet/date_field.h"
 #include "fleet/tdauta.h"
+#include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
@@ -87,7 +88,7 @@ class VehicleSheetTest : public QObject {
         fdb->openStartupQueries();
         fdb->seedCounter();
         dauta = std::make_unique<Tdauta>(*fdb, [this] {
-            fdb->advanceCounter();
+            fleet::advanceCounter(*fdb);
             ++advanced;
         });
         sheet = std::make_unique<VehicleSheet>(*fdb, *dauta);

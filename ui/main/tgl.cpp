@@ -9,6 +9,7 @@
 #include "features.h"
 #include "fleet/backups.h"
 #include "fleet/policy_sheet.h"
+#include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
@@ -236,7 +237,7 @@ void Tgl::FormShow()
 
 void Tgl::dodajid()
 {
-    fdb_->advanceCounter();
+    fleet::advanceCounter(*fdb_);
 }
 
 void Tgl::closeButtonClick()

@@ -1,0 +1,58 @@
+#include "vehicle_identifiers.h"
+
+#include "common/error.h"
+#include "data/fdb.h"
+#include "data/statement.h"
+
+#include <limits>
+
+namespace werant::fleet {
+
+namespace {
+
+// The first value from `from` on that no vehicle in the file holds; throws past the 32-bit maximum.
+qint32 firstFreeIdentifier(data::Tfdb& fdb, qint64 from)
+{
+    qint64 candidate = from;
+    data::Statement held(fdb.aDConnection4,
+                         "select distinct cast(id as integer) from auta where cast(id as integer) >= ? order by 1");
+    held.bind(1, candidate);
+    while (held.step() && held.value(0).toLongLong() == candidate)
+        ++candidate;
+    if (candidate > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(candidate - 1));
+    return qint32(candidate);
+}
+
+}  // namespace
+
+qint32 newVehicleIdentifier(data::Tfdb& fdb)
+{
+    return firstFreeIdentifier(fdb, fdb.readCounter());
+}
+
+void advanceCounter(data::Tfdb& fdb)
+{
+    data::Query& counter = fdb.adid;
+    counter.first();
+    if (!counter.field(QStringLiteral("id")).isNull()) {
+        const qint32 current = fdb.readCounter();
+        if (current == std::numeric_limits<qint32>::max())
+            throw Error(QStringLiteral("Licznik identyfikatorów osiągnął największą wartość (%1)").arg(current));
+        const qint32 next = firstFreeIdentifier(fdb, qint64(current) + 1);
+        counter.edit();
+        counter.setField(QStringLiteral("id"), next);
+        counter.save();
+    }
+    counter.close();
+    counter.open();
+}
+
+bool identifierHeld(const data::Connection& file, const QVariant& id)
+{
+    data::Statement holder(file, "select 1 from auta where cast(id as integer) = cast(? as integer)");
+    holder.bind(1, id);
+    return holder.step();
+}
+
+}  // namespace werant::fleet
