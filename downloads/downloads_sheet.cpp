@@ -3,9 +3,9 @@
 #include "common/error.h"
 #include "common/guard.h"
 #include "platform/shell.h"
+#include "widgets/busy_pointer.h"
 #include "widgets/tree_items.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,13 +50,6 @@ public:
 private:
     QWidget* widget_;
     bool wasEnabled_;
-};
-
-class BusyPointer {
-    Q_DISABLE_COPY_MOVE(BusyPointer)
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
 };
 
 }  // namespace
@@ -130,7 +123,7 @@ void DownloadsSheet::AdvToolBarButton14Click()
 void DownloadsSheet::Button5Click()
 {
     const QString folder = downloadsFolder();
-    BusyPointer busy;
+    const widgets::BusyPointer busy;
     DrawingHeld held(TreeView1);
     TreeView1->clear();
     GetDirectories2(TreeView1, folder, nullptr);
