@@ -110,15 +110,6 @@ QString addOnProgram(const QString& programFolder, AddOn addOn)
     return QDir::toNativeSeparators(programFolder + below);
 }
 
-QString notepadProgram(const QString& windowsFolder)
-{
-    const QString notepad = QStringLiteral("notepad.exe");
-    if (windowsFolder.isEmpty())
-        return notepad;
-    const QString folder = QDir::toNativeSeparators(windowsFolder);
-    return folder.endsWith(QDir::separator()) ? folder + notepad : folder + QDir::separator() + notepad;
-}
-
 ProgramCall textEditor()
 {
     // GNOME's, KDE's, Xfce's, Cinnamon's and MATE's own editors, then the older GNOME one.

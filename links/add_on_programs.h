@@ -16,10 +16,6 @@ enum class AddOn {
 // The add-on's program file below `programFolder`, with the system's separators.
 QString addOnProgram(const QString& programFolder, AddOn addOn);
 
-// "notepad.exe" in `windowsFolder` (with or without its closing separator); the bare name, for the
-// system to look up, when the Windows folder is not known.
-QString notepadProgram(const QString& windowsFolder);
-
 // A program to start, with its arguments.
 struct ProgramCall {
     QString program;

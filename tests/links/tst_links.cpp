@@ -229,25 +229,6 @@ private slots:
         QVERIFY(messages.messages.isEmpty());
     }
 
-    void notepadComesFromTheWindowsFolder_data()
-    {
-        QTest::addColumn<QString>("windowsFolder");
-        QTest::addColumn<QString>("program");
-
-        QTest::newRow("with closing separator") << "C:/Windows/" << QDir::toNativeSeparators("C:/Windows/notepad.exe");
-        QTest::newRow("without closing separator")
-            << "C:/Windows" << QDir::toNativeSeparators("C:/Windows/notepad.exe");
-        QTest::newRow("folder unknown: the shell looks it up") << ""
-                                                               << "notepad.exe";
-    }
-
-    void notepadComesFromTheWindowsFolder()
-    {
-        QFETCH(QString, windowsFolder);
-        QFETCH(QString, program);
-        QCOMPARE(notepadProgram(windowsFolder), program);
-    }
-
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // "Notatnik" on a desktop: the usual editors first, then the desktop's default application for plain
     // text, then $VISUAL or $EDITOR in a terminal; when there is none of them, it says so. The search

@@ -30,11 +30,11 @@ public:
 
 class MessageRecorder {
 public:
-    explicit MessageRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer(answer)
+    explicit MessageRecorder(QMessageBox::StandardButton reply = QMessageBox::Ok) : answer(reply)
     {
         platform::MessageBox::setHandler([this](const QString& text) {
             messages.append(text);
-            return this->answer;
+            return answer;
         });
     }
     ~MessageRecorder() { platform::MessageBox::setHandler({}); }

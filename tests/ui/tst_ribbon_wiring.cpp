@@ -122,7 +122,7 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("programFile");
         const QString kostra = "dodatki/KOSTRAZR/KOSTRAZR.exe", kalkulacje = "dodatki/kalkulacje/kalkulacje.exe";
         for (const char* page : {"AdvPage4", "AdvPage8"}) {
             const QString tag = QString::fromLatin1(page) + QLatin1Char(' ');
@@ -144,12 +144,12 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(QString, name);
-        QFETCH(QString, program);
+        QFETCH(QString, programFile);
         shell->started.clear();
-        this->program->gl.showSheet(0);
+        program->gl.showSheet(0);
         button(page, name)->click();
-        QCOMPARE(shell->started, QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + program)});
-        QCOMPARE(this->program->gl.currentSheet(), 0);
+        QCOMPARE(shell->started, QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + programFile)});
+        QCOMPARE(program->gl.currentSheet(), 0);
     }
 
     void notepadStartsNothingFromTheProgramFolder()
@@ -233,8 +233,8 @@ private slots:
         const auto address = [](T target) {
             return Effect{links::WebLinks::browserSheet, int(target), {}, {}};
         };
-        const auto starts = [](const QString& program) {
-            return Effect{-1, -1, program, {}};
+        const auto starts = [](const QString& file) {
+            return Effect{-1, -1, file, {}};
         };
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
