@@ -56,6 +56,9 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
       linkState_(new QLabel(this))
 {
     linkState_->setObjectName(QStringLiteral("VehicleRegisterState"));
+    // The line may be cut on a narrow window; it never makes the window wider.
+    linkState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    linkState_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid_->setAccessibleName(QStringLiteral("Pojazdy"));
     grid_->horizontalHeader()->setStretchLastSection(false);
     grid_->setColumnWidth(0, 300);

@@ -49,11 +49,12 @@ class RegisterTransferTest : public QObject {
         const QString folder = dir.filePath(QStringLiteral("folder%1").arg(++folders));
         QDir().mkpath(folder);
         test::execSql(folder + "/auta.db",
-                      folderTables + extra +
+                      folderTables +
                           QStringList{"INSERT INTO auta VALUES (7, 'WE 4521K', 'Żuk ''Lublin''', '1979', "
                                       "'1999-09-09', 'skrzynia\nplandeka', '210000')",
                                       "INSERT INTO auta (id, NRREJ) VALUES (11, 'WX 2002')",
-                                      "INSERT INTO oc VALUES (7, '2027-01-31', 'Zakład Ubezpieczeń', 'OC/1', 812)"});
+                                      "INSERT INTO oc VALUES (7, '2027-01-31', 'Zakład Ubezpieczeń', 'OC/1', 812)"} +
+                          extra);
         test::execSql(folder + "/selvo.db", {"CREATE TABLE id (id INTEGER)", "INSERT INTO id VALUES (12)"});
         return folder;
     }

@@ -59,6 +59,7 @@ class SharedRegisterTest : public QObject {
     std::unique_ptr<VehicleSheet> sheet;
     QString uri;
     QStringList errors;
+    std::unique_ptr<QObject> thisCase;
 
     QString file(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
 
@@ -146,7 +147,8 @@ class SharedRegisterTest : public QObject {
     // Runs `action` once the vehicle window is up; a window it leaves open is cancelled.
     void whenShown(std::function<void(Tdauta&)> action)
     {
-        QTimer::singleShot(0, this, [this, action] {
+        // Tied to this case: an action whose window never opened must not act on the next case's window.
+        QTimer::singleShot(0, thisCase.get(), [this, action] {
             if (!dauta || !dauta->isVisible())
                 return;
             action(*dauta);
@@ -189,11 +191,13 @@ private slots:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
+        thisCase = std::make_unique<QObject>();
         errors.clear();
         setErrorHandler([this](const QString& text) { errors.append(text); });
     }
     void cleanup()
     {
+        thisCase.reset();
         setErrorHandler({});
         release();
     }

@@ -319,7 +319,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 3 + 7 + 9 + 3);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()
