@@ -444,7 +444,15 @@ void Query::save()
         return;
     std::vector<std::pair<size_t, qint64>> inserted;
     const TableHome& writer = home();
-    writer.begin();
+    // One change is one statement, which the database writes all or nothing by itself.
+    size_t changes = 0;
+    for (size_t row = 0; row < rows_.size() && changes < 2; ++row) {
+        if (rows_.deleted(row) ? rows_.stored(row) : rows_.state(row) != RowStore::State::Stored)
+            ++changes;
+    }
+    const bool transaction = changes > 1;
+    if (transaction)
+        writer.begin();
     try {
         for (size_t row = 0; row < rows_.size(); ++row) {
             if (rows_.deleted(row) && rows_.stored(row))
@@ -458,9 +466,11 @@ void Query::save()
             if (!rows_.stored(row))
                 inserted.emplace_back(row, rowid);
         }
-        writer.commit();
+        if (transaction)
+            writer.commit();
     } catch (...) {
-        writer.rollback();
+        if (transaction)
+            writer.rollback();
         throw;
     }
     for (const auto& [row, rowid] : inserted) {

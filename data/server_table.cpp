@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <QSysInfo>
 
+#include <utility>
+
 namespace werant::data {
 
 namespace {
@@ -23,6 +25,14 @@ QString declaredType(QString serverType)
     serverType.replace(QLatin1String("character varying"), QLatin1String("VARCHAR"));
     serverType.replace(QLatin1String("character"), QLatin1String("CHAR"));
     return serverType;
+}
+
+QByteArray selectedColumns(const QStringList& columns)
+{
+    QByteArrayList selected;
+    for (const QString& column : columns)
+        selected.append(quotedName(column));
+    return selected.join(',');
 }
 
 }  // namespace
@@ -89,6 +99,7 @@ void ServerTable::readTable(QStringList& columns, QStringList& declaredTypes, Ro
 
 void ServerTable::begin() const
 {
+    remembered_.reset();
     connection_.execScript("BEGIN");
 }
 
@@ -99,6 +110,7 @@ void ServerTable::commit() const
 
 void ServerTable::rollback() const noexcept
 {
+    remembered_.reset();
     try {
         if (connection_.connected())
             connection_.execScript("ROLLBACK");
@@ -127,10 +139,13 @@ qint64 ServerTable::write(const QStringList& columns, bool stored, qint64 key, c
             marks.append('$' + QByteArray::number(mark));
         names.append(name(computerColumn));
         marks.append(computerMark);
-        const ServerResult result = connection_.exec("INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" +
-                                                         marks.join(',') + ") RETURNING " + name(keyColumn),
-                                                     parameters);
-        return result.value(0, 0).toLongLong();
+        const ServerResult result =
+            connection_.exec("INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" + marks.join(',') +
+                                 ") RETURNING " + name(keyColumn) + ',' + selectedColumns(columns),
+                             parameters);
+        const qint64 inserted = result.value(0, 0).toLongLong();
+        remember(inserted, columns, result);
+        return inserted;
     }
     if (names.size() == 0)
         return key;
@@ -148,8 +163,11 @@ qint64 ServerTable::write(const QStringList& columns, bool stored, qint64 key, c
         parameters.append(values.at(version));
         sql += " AND " + name(versionColumn) + "=$" + QByteArray::number(parameters.size());
     }
-    if (connection_.exec(sql, parameters).affected() == 0)
+    sql += " RETURNING " + name(keyColumn) + ',' + selectedColumns(columns);
+    const ServerResult result = connection_.exec(sql, parameters);
+    if (result.affected() == 0)
         conflict(key, false);
+    remember(key, columns, result);
     return key;
 }
 
@@ -182,8 +200,20 @@ void ServerTable::conflict(qint64 key, bool goneIsFine) const
                       holder.value(0, 0).toString(), QDateTime::fromString(holder.value(0, 1).toString(), Qt::ISODate));
 }
 
+void ServerTable::remember(qint64 key, const QStringList& columns, const ServerResult& returned) const
+{
+    QVariantList values;
+    for (int column = 0; column < columns.size(); ++column)
+        values.append(returned.value(0, column + 1));
+    rememberedKey_ = key;
+    rememberedColumns_ = columns;
+    remembered_ = std::move(values);
+}
+
 std::optional<QVariantList> ServerTable::read(const QStringList& columns, qint64 key) const
 {
+    if (remembered_ && rememberedKey_ == key && rememberedColumns_ == columns)
+        return std::exchange(remembered_, std::nullopt);
     QByteArrayList selected;
     for (const QString& column : columns)
         selected.append(quotedName(column));

@@ -9,6 +9,7 @@
 namespace werant::data {
 
 class ServerConnection;
+class ServerResult;
 
 class ServerTable final : public TableHome {
 public:
@@ -37,8 +38,14 @@ private:
     // unless it is gone and `goneIsFine`.
     void conflict(qint64 key, bool goneIsFine) const;
 
+    // Remembers the row a write returned, so reading it back right after costs no trip to the server.
+    void remember(qint64 key, const QStringList& columns, const ServerResult& returned) const;
+
     ServerConnection& connection_;
     QString table_;
+    mutable qint64 rememberedKey_ = 0;
+    mutable QStringList rememberedColumns_;
+    mutable std::optional<QVariantList> remembered_;
 };
 
 }  // namespace werant::data
