@@ -14,6 +14,8 @@
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -164,7 +166,8 @@ private slots:
 
     void restoreGivesASmallerCentredWindowThatMovesResizesAndIsRemembered()
     {
-        QFile::remove(ui::Placement::file());
+        // A new account: not even the configuration folder is there yet.
+        QVERIFY(QDir(QFileInfo(ui::Placement::file()).absolutePath()).removeRecursively());
         restart();
         ui::Tgl& gl = program->gl;
         const QRect available = gl.screen()->availableGeometry();

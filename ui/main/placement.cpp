@@ -3,6 +3,8 @@
 #include "common/regular_file.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -47,29 +49,30 @@ Placement Placement::load()
     return placement;
 }
 
+QString Placement::writeRefusal()
+{
+    const QString path = file();
+    if (const QString refusal = RegularFile::refusal(path, largestFile); !refusal.isEmpty())
+        return QStringLiteral("plik %1 %2").arg(path, refusal);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("nie można utworzyć folderu %1").arg(folder);
+    const QString lockPath = path + QStringLiteral(".lock");
+    constexpr qint64 largestLock = 4096;
+    if (const QString refusal = RegularFile::refusal(lockPath, largestLock); !refusal.isEmpty())
+        return QStringLiteral("plik %1 %2").arg(lockPath, refusal);
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(0))
+        return QStringLiteral("plik %1 zajmuje inny program zapisujący ustawienia").arg(lockPath);
+    return {};
+}
+
 void Placement::save() const
 {
-    // QSettings reads the file again before it replaces it; one that was refused at start is left as it is.
-    if (!RegularFile::refusal(file(), largestFile).isEmpty())
+    // A file that was refused at start is left as it is; the placement is then not saved.
+    if (const QString refusal = writeRefusal(); !refusal.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("werant: %1; położenie okna nie zostało zapisane").arg(refusal);
         return;
-    // QSettings waits for its lock file beside the settings for as long as it takes: a FIFO there, or a
-    // lock another process holds, would keep the program from ending. The placement is then not saved.
-    const QString lockPath = file() + QStringLiteral(".lock");
-    constexpr qint64 largestLock = 4096;
-    if (const QString refusal = RegularFile::refusal(lockPath, largestLock); !refusal.isEmpty()) {
-        qWarning().noquote()
-            << QStringLiteral("werant: plik %1 %2; położenie okna nie zostało zapisane").arg(lockPath, refusal);
-        return;
-    }
-    {
-        QLockFile lock(lockPath);
-        if (!lock.tryLock(0)) {
-            qWarning().noquote() << QStringLiteral(
-                                        "werant: plik %1 zajmuje inny program zapisujący ustawienia; położenie okna "
-                                        "nie zostało zapisane")
-                                        .arg(lockPath);
-            return;
-        }
     }
     QSettings settings(file(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/normal"), normal);

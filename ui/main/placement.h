@@ -23,6 +23,10 @@ struct Placement {
     // neither read nor written over: the window starts with these defaults.
     static Placement load();
     void save() const;
+    // Why `file()` cannot be written now, as words to put in a message, or empty when it can. Creates
+    // the configuration folder of a new account. QSettings would wait on a FIFO or a held lock for as
+    // long as it takes, so the file and its lock must be small regular files and the lock free.
+    static QString writeRefusal();
 
     // The restored geometry to use on a screen whose free area is `available`: the saved one when it
     // fits there, otherwise three quarters of the screen.

@@ -6,7 +6,6 @@
 #include "placement.h"
 
 #include <QDebug>
-#include <QLockFile>
 #include <QSettings>
 
 namespace werant::ui {
@@ -33,19 +32,9 @@ void RegisterSetting::save(const QString& uri)
 {
     if (!uri.isEmpty())
         data::ServerConnection::checkUri(uri);
+    if (const QString refusal = Placement::writeRefusal(); !refusal.isEmpty())
+        throw Error(QStringLiteral("Ustawienia: %1; adresu rejestru nie zapisano").arg(refusal));
     const QString path = Placement::file();
-    if (const QString refusal = RegularFile::refusal(path, largestFile); !refusal.isEmpty())
-        throw Error(QStringLiteral("Plik ustawień %1 %2; adresu rejestru nie zapisano").arg(path, refusal));
-    const QString lockPath = path + QStringLiteral(".lock");
-    if (const QString refusal = RegularFile::refusal(lockPath, 4096); !refusal.isEmpty())
-        throw Error(QStringLiteral("Plik %1 %2; adresu rejestru nie zapisano").arg(lockPath, refusal));
-    {
-        QLockFile lock(lockPath);
-        if (!lock.tryLock(0))
-            throw Error(QStringLiteral("Plik %1 zajmuje inny program zapisujący ustawienia; adresu rejestru nie "
-                                       "zapisano")
-                            .arg(lockPath));
-    }
     QSettings settings(path, QSettings::IniFormat);
     if (uri.isEmpty())
         settings.remove(key);
