@@ -3,12 +3,12 @@
 // stdout, then ends the program. The clock starts just before the program is started and stops at the
 // MapNotify the server sends, so it holds everything the user waits for: loading, linking, building the
 // window.
-// With --quiet it goes on watching the mapped window until it has drawn nothing for MS milliseconds and
-// prints, on one line: the milliseconds to the window mapped, to its last drawing before that quiet
-// spell, how many times it drew (damage reports, each taken as it comes), its peak memory in KiB
-// (VmHWM) and the longest answer to a window-manager ping (_NET_WM_PING, sent again once the last one
-// is answered, every 5 ms at most) in milliseconds: the longest the program's event loop left input
-// waiting.
+// With --quiet it goes on watching the mapped window until it has drawn nothing for MS milliseconds while
+// answering input (a program that reads without answering is busy, not quiet) and prints, on one line: the milliseconds
+// to the window mapped, to its last drawing before that quiet spell, how many times it drew (damage reports, each taken
+// as it comes), its peak memory in KiB (VmHWM) and the longest answer to a window-manager ping (_NET_WM_PING, sent
+// again once the last one is answered, every 5 ms at most) in milliseconds: the longest the program's event loop left
+// input waiting.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -27,6 +27,7 @@ namespace {
 
 constexpr double giveUpMs = 120000;
 constexpr double pingEveryMs = 5;
+constexpr double answeredWithinMs = 100;
 
 double nowMs()
 {
@@ -103,7 +104,13 @@ bool watchUntilQuiet(Display* display, Window window, pid_t child, double mapped
     // pings themselves keep the program only a little busier.
     double nextPing = -1;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    while (nowMs() - quiet.lastDrawn < quietMs) {
+    double lastAnswer = -1;
+    // Quiet: nothing drawn for a while, and the program answers input, so it is not busy without drawing.
+    const auto isQuiet = [&] {
+        const double now = nowMs();
+        return now - quiet.lastDrawn >= quietMs && lastAnswer > quiet.lastDrawn && now - lastAnswer < answeredWithinMs;
+    };
+    while (!isQuiet()) {
         if (nextPing >= 0 && nowMs() >= nextPing) {
             nextPing = -1;
             sendPing();
@@ -131,6 +138,7 @@ bool watchUntilQuiet(Display* display, Window window, pid_t child, double mapped
         } else if (event.type == ClientMessage && event.xclient.window == root &&
                    Atom(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == sequence) {
             quiet.longestPing = std::max(quiet.longestPing, now - pingSent);
+            lastAnswer = now;
             nextPing = pingSent + pingEveryMs;
         }
     }
