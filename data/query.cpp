@@ -3,7 +3,7 @@
 #include "common/error.h"
 #include "common/guard.h"
 #include "connection.h"
-#include "row_writer.h"
+#include "file_table.h"
 #include "statement.h"
 
 #include <sqlite3.h>
@@ -45,9 +45,17 @@ QString Query::tableName() const
     return wholeTableSql().match(sql_).captured(1);
 }
 
+void Query::setHome(std::unique_ptr<TableHome> home)
+{
+    close();
+    home_ = std::move(home);
+}
+
 QString Query::writableTable() const
 {
     const QString table = tableName();
+    if (home_ && !table.isEmpty())
+        return table;
     if (table.isEmpty())
         throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać").arg(name_, sql_));
     if (!readsRowid_)
@@ -117,6 +125,10 @@ void Query::open()
 {
     if (open_)
         return;
+    if (home_) {
+        openElsewhere();
+        return;
+    }
     beginReset();
     dropRows();
     current_.end();
@@ -150,6 +162,29 @@ void Query::open()
     sinceShown_.start();
     if (reading_)
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
+}
+
+void Query::openElsewhere()
+{
+    writableTable();
+    readsRowid_ = true;
+    beginReset();
+    dropRows();
+    try {
+        // Rows from elsewhere are this query's alone: dropRows() gave it a store no other query shares.
+        home_->readTable(columns_, declaredTypes_, shared_->store, RowReader::textLimit(), name_);
+        shownRows_ = rows().size();
+        if (filtering())
+            visible_.show(visibleRows());
+        else
+            visible_.showFirst(int(shownRows_));
+    } catch (...) {
+        dropRows();
+        endReset(-1);
+        throw;
+    }
+    open_ = true;
+    endReset(loadedCount() == 0 ? -1 : 0);
 }
 
 void Query::fetchAll()
@@ -355,7 +390,7 @@ void Query::post()
     }
     if (mode_ == Mode::Direct) {
         // Written first: when the file refuses the row, the typed values stay in the edit buffer.
-        const qint64 rowid = writer().write(rows().stored(row), rows().rowid(row), current_.values(), changed);
+        const qint64 rowid = home().write(columns_, rows().stored(row), rows().rowid(row), current_.values(), changed);
         RowStore& store = changeRows();
         RowStore::Change& change = store.makeChange(row);
         change.rowid = rowid;
@@ -411,7 +446,7 @@ void Query::remove()
         throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do usunięcia").arg(name_));
     const size_t row = size_t(visible_.storeIndex(position));
     if (mode_ == Mode::Direct && rows().stored(row)) {
-        writer().remove(rows().rowid(row));
+        home().remove(columns_, rows().rowid(row), storedValues(row));
         changeRows().setStored(row, false);
     }
     if (rows().state(row) == RowStore::State::Inserted)
@@ -441,24 +476,34 @@ void Query::save()
     if (mode_ == Mode::Direct || !hasPendingChanges())
         return;
     std::vector<std::pair<size_t, qint64>> inserted;
-    connection_.exec("BEGIN");
+    const TableHome& writer = home();
+    // One change is one statement, which the database writes all or nothing by itself.
+    size_t changes = 0;
+    for (size_t row = 0; row < rows().size() && changes < 2; ++row) {
+        if (rows().deleted(row) ? rows().stored(row) : rows().state(row) != RowStore::State::Stored)
+            ++changes;
+    }
+    const bool transaction = changes > 1;
+    if (transaction)
+        writer.begin();
     try {
-        const RowWriter rowWriter = writer();
         for (size_t row = 0; row < rows().size(); ++row) {
             if (rows().deleted(row) && rows().stored(row))
-                rowWriter.remove(rows().rowid(row));
+                writer.remove(columns_, rows().rowid(row), storedValues(row));
         }
         for (size_t row = 0; row < rows().size(); ++row) {
             if (rows().deleted(row) || rows().state(row) == RowStore::State::Stored)
                 continue;
             const RowStore::Change& change = *rows().change(row);
-            const qint64 rowid = rowWriter.write(rows().stored(row), change.rowid, change.values, change.dirty);
+            const qint64 rowid = writer.write(columns_, rows().stored(row), change.rowid, change.values, change.dirty);
             if (!rows().stored(row))
                 inserted.emplace_back(row, rowid);
         }
-        connection_.exec("COMMIT");
+        if (transaction)
+            writer.commit();
     } catch (...) {
-        sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (transaction)
+            writer.rollback();
         throw;
     }
     RowStore& store = changeRows();
@@ -478,16 +523,29 @@ void Query::save()
     endReset(current_.position());
 }
 
-RowWriter Query::writer() const
+const TableHome& Query::home() const
 {
-    return RowWriter(connection_, writableTable(), columns_);
+    const QString table = writableTable();
+    if (home_)
+        return *home_;
+    if (!fileHome_)
+        fileHome_ = std::make_unique<FileTable>(connection_, table);
+    return *fileHome_;
+}
+
+QVariantList Query::storedValues(size_t row) const
+{
+    QVariantList values;
+    for (int column = 0; column < columns_.size(); ++column)
+        values.append(rows().value(row, column));
+    return values;
 }
 
 void Query::reloadRow(size_t row)
 {
     // The row's changes are written then, so none is dirty any more.
     RowStore::Change& change = changeRows().makeChange(row);
-    if (std::optional<QVariantList> values = writer().read(change.rowid))
+    if (std::optional<QVariantList> values = home().read(columns_, change.rowid))
         change.values = std::move(*values);
     change.dirty.clear();
 }
@@ -500,7 +558,7 @@ std::optional<RowCopy> Query::copyRow(int row)
     if (row < 0 || row >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma wiersza %2").arg(name_).arg(row));
     const size_t index = size_t(visible_.storeIndex(row));
-    if (!rows().stored(index))
+    if (!rows().stored(index) || home_)
         return std::nullopt;
     return RowCopy(connection_, table, rows().rowid(index));
 }
@@ -510,7 +568,7 @@ void Query::showStored(int row, qint64 rowid)
     requireOpen();
     fetchAll();
     post();
-    std::optional<QVariantList> values = writer().read(rowid);
+    std::optional<QVariantList> values = home().read(columns_, rowid);
     if (!values)
         throw Error(QStringLiteral("%1: plik nie ma wiersza o rowid %2").arg(name_).arg(rowid));
     row = std::clamp(row, 0, loadedCount());
@@ -544,7 +602,7 @@ std::vector<int> Query::visibleRows() const
 {
     std::vector<int> visible;
     const std::vector<bool> pass =
-        filtering() ? filter_.evaluate(rows(), columns_, connection_, readsRowid_ ? tableName() : QString())
+        filtering() ? filter_.evaluate(rows(), columns_, connection_, readsRowid_ && !home_ ? tableName() : QString())
                     : std::vector<bool>();
     for (size_t index = 0; index < rows().size(); ++index) {
         if (!rows().deleted(index) && (pass.empty() || pass[index]))
