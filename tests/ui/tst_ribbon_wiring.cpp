@@ -265,6 +265,9 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            // The manual is a window beside the main window, not a modal one.
+            {"AdvGlowButton58 Podręcznik", Effect{-1, -1, {}, {}}},
+            {"AdvGlowButton59 O programie", Effect{-1, -1, {}, "AboutWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -318,7 +321,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 4 + 7 + 9 + 4);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()
@@ -341,7 +344,13 @@ private slots:
         QVERIFY(program->fdb.addok.recordCount() > 0);
         QString opened;
         QObject thisCase;
-        closeModalWindow(thisCase, opened);
+        // F1's menu offers the declarations' instructions in this edition: its letter opens them.
+        QTimer::singleShot(0, &thisCase, [&] {
+            QWidget* menu = QApplication::activePopupWidget();
+            QVERIFY(menu != nullptr);
+            closeModalWindow(thisCase, opened);
+            QTest::keyClick(menu, Qt::Key_I);
+        });
         // The offscreen platform leaves the closed search window active; a desktop gives the main window back.
         QApplication::setActiveWindow(&program->gl);
         QTest::keyClick(&program->gl, Qt::Key_F1);
