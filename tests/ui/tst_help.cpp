@@ -328,7 +328,10 @@ private slots:
     {
         help::AboutWindow about;
         const QString folder = QStringLiteral("/home/biuro/<b>Firma</b> & syn");
-        about.setFacts({.edition = QStringLiteral("<i>x</i>"), .programFolder = folder});
+        help::AboutFacts facts;
+        facts.edition = QStringLiteral("<i>x</i>");
+        facts.programFolder = folder;
+        about.setFacts(facts);
         QCOMPARE(about.shownValue(QStringLiteral("Folder programu:")), folder);
         for (const QLabel* label : about.findChildren<QLabel*>()) {
             if (label->text().contains(u'<'))
