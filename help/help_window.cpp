@@ -59,6 +59,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
 
     view_ = new QTextBrowser(this);
     view_->setObjectName(QStringLiteral("ManualPage"));
+    // Named after the page shown once there is one.
+    view_->setAccessibleName(QStringLiteral("Strona podręcznika"));
     view_->setOpenLinks(true);
     view_->setOpenExternalLinks(false);
     // The manual's pages point only at one another; what the reader moves to with Tab is announced.

@@ -305,6 +305,8 @@ private slots:
                      QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + effect.program)});
         else
             QCOMPARE(shell->started, QStringList());
+        // The manual stays open beside the main window until it is closed.
+        program->features.manual.close();
     }
 
     void everyButtonRunsTheCommandOfItsName()
