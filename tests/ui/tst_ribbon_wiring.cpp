@@ -265,6 +265,7 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
             // The manual is a window beside the main window, not a modal one.
             {"AdvGlowButton58 Podręcznik", Effect{-1, -1, {}, {}}},
             {"AdvGlowButton59 O programie", Effect{-1, -1, {}, "AboutWindow"}},
@@ -323,7 +324,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 4 + 7 + 9 + 4);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 5 + 7 + 9 + 5);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()
