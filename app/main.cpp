@@ -8,6 +8,7 @@
 #include "log_file.h"
 #include "platform/message_box.h"
 #include "program.h"
+#include "program_channel.h"
 #include "program_folder.h"
 #include "theme.h"
 #include "ui/main/register_setting.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     try {
         lock = folder.take();
         if (!lock->acquired()) {
+            // A second start on the folder brings the running program's window to the front; only when
+            // it does not answer is the user told why nothing else opens.
+            if (werant::ProgramChannel::askToBringToFront(folder.path))
+                return 0;
             const QString text = QStringLiteral("Program jest już uruchomiony w folderze %1.").arg(folder.path);
             qWarning().noquote() << "werant:" << text;
             werant::platform::MessageBox::inform(nullptr, text);
@@ -70,6 +75,7 @@ int main(int argc, char** argv)
 
     werant::Program program(folder.path, werant::edition::buildTitle(), folder.layout);
     program.gl.setRegister(registerUri);
+    const werant::ProgramChannel channel(folder.path, [&program] { return program.gl.bringToFront(); });
     program.gl.showAtStart();
     return werant::Application::exec();
 }

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "log_file.h"
 #include "update/update_check.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ static void registerApplicationIcon()
 namespace werant {
 
 Program::Program(const QString& programFolder, const QString& buildTitle, ProgramFolder::Layout layout)
-    : gl(buildTitle), fdb(programFolder), features(gl, fdb, programFolder, buildTitle)
+    : gl(buildTitle), fdb(programFolder), features(gl, fdb, programFolder, buildTitle, log::defaultPath())
 {
     registerApplicationIcon();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/werant.svg")));

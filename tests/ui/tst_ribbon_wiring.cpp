@@ -266,6 +266,9 @@ private slots:
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
             {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
+            // The manual is a window beside the main window, not a modal one.
+            {"AdvGlowButton58 Podręcznik", Effect{-1, -1, {}, {}}},
+            {"AdvGlowButton59 O programie", Effect{-1, -1, {}, "AboutWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -303,6 +306,8 @@ private slots:
                      QStringList{QDir::toNativeSeparators(dir.path() + QLatin1Char('/') + effect.program)});
         else
             QCOMPARE(shell->started, QStringList());
+        // The manual stays open beside the main window until it is closed.
+        program->features.manual.close();
     }
 
     void everyButtonRunsTheCommandOfItsName()
@@ -319,7 +324,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 3 + 7 + 9 + 3);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 5 + 7 + 9 + 5);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()
@@ -342,7 +347,13 @@ private slots:
         QVERIFY(program->fdb.addok.recordCount() > 0);
         QString opened;
         QObject thisCase;
-        closeModalWindow(thisCase, opened);
+        // F1's menu offers the declarations' instructions in this edition: its letter opens them.
+        QTimer::singleShot(0, &thisCase, [&] {
+            QWidget* menu = QApplication::activePopupWidget();
+            QVERIFY(menu != nullptr);
+            closeModalWindow(thisCase, opened);
+            QTest::keyClick(menu, Qt::Key_I);
+        });
         // The offscreen platform leaves the closed search window active; a desktop gives the main window back.
         QApplication::setActiveWindow(&program->gl);
         QTest::keyClick(&program->gl, Qt::Key_F1);

@@ -9,6 +9,7 @@
 #include "catalogue/tszukdok.h"
 #include "fleet/date_field.h"
 #include "fleet/vehicle_sheet.h"
+#include "help/help_window.h"
 #include "links/browser_sheet.h"
 #include "platform/shell.h"
 #include "retrieval/retriever.h"
@@ -20,6 +21,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -218,6 +221,58 @@ void vehicles(const QString& folder)
     save(QStringLiteral("policies"));
 }
 
+// The downloaded documents, the user's manual and "O programie".
+void helpAndDownloads(const QString& folder)
+{
+    // A few documents as a user would have fetched them.
+    for (const char* file : {"Umowy/Umowa o roboty budowlane.pdf", "Umowy/Aneks do umowy.docx",
+                             "Umowy/Protokół odbioru robót.pdf", "BHP/Instrukcja BHP na budowie.pdf"}) {
+        const QString path = QDir(folder).filePath(QStringLiteral("Pobrane/") + QString::fromUtf8(file));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile document(path);
+        if (!document.open(QIODevice::WriteOnly) || document.write("%PDF-1.4\n") < 0)
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    auto program = start(folder, QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+    QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage1"), QStringLiteral("AdvToolBarButton15")),
+                      Qt::LeftButton);
+    auto* tree = child<QTreeView>(program->gl, "TreeView1");
+    QTest::qWait(300);
+    const QModelIndexList found = tree->model()->match(
+        tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Umowy"), 1, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        qFatal("no folder Umowy");
+    tree->scrollTo(found.front());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
+    save(QStringLiteral("downloads"));
+
+    // F1 twice: the manual at the page of the sheet shown, then a search in it.
+    QTimer::singleShot(0, [] {
+        waitFor("the help menu", [] { return QApplication::activePopupWidget() != nullptr; });
+        QTest::qWait(300);
+        QWidget* menu = QApplication::activePopupWidget();
+        save(QStringLiteral("help-menu"), around(*menu, 160));
+        QTest::keyClick(menu, Qt::Key_F1);
+    });
+    QTest::keyClick(&program->gl, Qt::Key_F1);
+    help::HelpWindow& manual = program->features.manual;
+    waitFor("the manual", [&manual] { return manual.isActiveWindow(); });
+    QTest::keyClicks(manual.SearchField(), QStringLiteral("pobrane"));
+    QTest::qWait(300);
+    save(QStringLiteral("help"), around(manual));
+    manual.close();
+
+    whileModal(
+        [](QWidget& window) {
+            save(QStringLiteral("about"), around(window, 120));
+            window.close();
+        },
+        [&] {
+            QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage5"), QStringLiteral("AdvGlowButton59")),
+                              Qt::LeftButton);
+        });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +294,7 @@ int main(int argc, char** argv)
     documentCentre(folder);
     declarations(folder);
     vehicles(folder);
+    helpAndDownloads(folder);
     ribbon(folder);
     platform::Shell::setInstance(nullptr);
     return 0;

@@ -1,6 +1,8 @@
 #include "features.h"
 
 #include "catalogue/catalogue_sheet.h"
+#include "common/database_files.h"
+#include "common/edition.h"
 #include "common/guard.h"
 #include "data/fdb.h"
 #include "declarations/declarations_sheet.h"
@@ -11,6 +13,7 @@
 #include "links/add_ons.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
+#include "placement.h"
 #include "retrieval/retriever.h"
 #include "ribbon.h"
 #include "tgl.h"
@@ -21,7 +24,8 @@
 
 namespace werant::ui {
 
-Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const QString& buildTitle)
+Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const QString& buildTitle,
+                   const QString& logFile)
     : dprac(&gl),
       dkontr(&gl),
       instr(&gl),
@@ -32,7 +36,9 @@ Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const
       spozn(&gl),
       l44(&gl),
       urlopy1(&gl),
-      zatrud(&gl)
+      zatrud(&gl),
+      manual(&gl),
+      about(&gl)
 {
     const std::pair<QDialog*, const char*> personnel[] = {
         {&dprac, "dprac"}, {&dkontr, "dkontr"},   {&akta, "akta"},    {&spozn, "spozn"},
@@ -66,6 +72,21 @@ Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const
                                                QList<const data::Connection*>{&fdb.aDConnection4, &fdb.adConnection2});
     // An update that replaces files keeps a copy of the firm's data first; without one it stops.
     updateCheck->WebUpdate1().setBeforeReplacing([this] { backups->take(); });
+
+    const edition::Edition choices = edition::forTitle(buildTitle);
+    QStringList databases = {fdb.pathOf(choices.documentDatabase)};
+    if (!choices.documentDatabaseReplaced.isEmpty())
+        databases.append(fdb.pathOf(choices.documentDatabaseReplaced));
+    for (const QLatin1String name : {databaseFiles::counter, databaseFiles::declarations, databaseFiles::vehicles})
+        databases.append(fdb.pathOf(name));
+    about.setFacts({.edition = buildTitle,
+                    .version = edition::buildVersion(),
+                    .programFolder = fdb.programFolder(),
+                    .databases = databases,
+                    .downloadsFolder = fdb.pathOf(QStringLiteral("Pobrane")),
+                    .backupsFolder = backups->folder(),
+                    .settingsFile = Placement::file(),
+                    .logFile = logFile});
 }
 
 Features::~Features() = default;

@@ -7,6 +7,8 @@
 #include "catalogue/tszukdok.h"
 #include "declarations/tinstr.h"
 #include "fleet/tdauta.h"
+#include "help/about_window.h"
+#include "help/help_window.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,8 +45,10 @@ class Tgl;
 
 class Features {
 public:
-    // `programFolder` holds the databases and "Pobrane"; `buildTitle` is the edition this build serves.
-    Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const QString& buildTitle);
+    // `programFolder` holds the databases and "Pobrane"; `buildTitle` is the edition this build serves;
+    // `logFile` is where warnings are written, told in "O programie".
+    Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const QString& buildTitle,
+             const QString& logFile = {});
     ~Features();
     Q_DISABLE_COPY_MOVE(Features)
 
@@ -60,6 +64,9 @@ public:
     QDialog l44;
     QDialog urlopy1;
     QDialog zatrud;
+    // The user's manual, a window beside the main window, and "O programie".
+    help::HelpWindow manual;
+    help::AboutWindow about;
 
     // The sheets; the main window's pages own them once it has placed them.
     documents::Retriever* retriever;  // the downloads of the document sheets, owned by the main window

@@ -8,6 +8,7 @@
 #include "fleet/policy_sheet.h"
 #include "fleet/register_window.h"
 #include "fleet/vehicle_sheet.h"
+#include "help/about_window.h"
 #include "links/add_ons.h"
 #include "links/web_links.h"
 #include "register_setting.h"
@@ -89,8 +90,8 @@ const std::vector<PageRow>& ribbonPages()
     static const RibbonCommand other{"AdvToolBarButton5", "", "INNE", {}, [](const CommandTargets& to) {
                                          to.declarations.AdvToolBarButton5Click();
                                      }};
-    static const RibbonCommand help{"AdvToolBarButton13", "Pomoc", "help", QKeySequence(Qt::Key_F1),
-                                    [](const CommandTargets& to) {
+    // F1 opens the help menu, which offers these instructions beside the manual where the page is shown.
+    static const RibbonCommand help{"AdvToolBarButton13", "Pomoc", "help", {}, [](const CommandTargets& to) {
                                         to.declarations.AdvToolBarButton13Click();
                                     }};
     static const RibbonCommand vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](const CommandTargets& to) {
@@ -161,6 +162,12 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
         }};
+    static const RibbonCommand manual{"AdvGlowButton58", "Podręcznik", "manual", {}, [](const CommandTargets& to) {
+                                          to.openManual();
+                                      }};
+    static const RibbonCommand about{"AdvGlowButton59", "O programie", "about", {}, [](const CommandTargets& to) {
+                                         to.about.exec();
+                                     }};
     static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](const CommandTargets& to) {
                                            to.addOns.AdvGlowButton48Click();
                                        }};
@@ -204,14 +211,20 @@ const std::vector<PageRow>& ribbonPages()
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
             {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister}}}},
+            {"AdvPage5",
+             "Ustawienia",
+             true,
+             {{"", {&update, &backups, &vehicleRegister}}, {"Pomoc", {&manual, &about}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister}}}},
+            {"AdvPage10",
+             "Ustawienia",
+             true,
+             {{"", {&update, &backups, &vehicleRegister}}, {"Pomoc", {&manual, &about}}}},
         };
     }();
     return pages;

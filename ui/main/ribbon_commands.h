@@ -24,6 +24,9 @@ namespace werant::fleet {
 class Backups;
 class PolicySheet;
 }  // namespace werant::fleet
+namespace werant::help {
+class AboutWindow;
+}
 namespace werant::links {
 class AddOns;
 class WebLinks;
@@ -49,6 +52,8 @@ struct CommandTargets {
     links::WebLinks& webLinks;
     links::AddOns& addOns;
     update::UpdateCheck& updateCheck;
+    std::function<void()> openManual;  // the user's manual at the page of the sheet shown
+    help::AboutWindow& about;
 };
 
 // A ribbon command: one action, offered by a button of that object name on every page that lists it.

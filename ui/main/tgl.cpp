@@ -12,6 +12,7 @@
 #include "fleet/register_link.h"
 #include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
+#include "help/manual.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
 #include "platform/connectivity.h"
@@ -21,8 +22,11 @@
 #include "ribbon_commands.h"
 #include "widgets/busy_pointer.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,19 +46,39 @@ namespace {
 struct SheetRow {
     int number;
     const char* name;
+    const char* manualPage;  // the page of the user's manual about the sheet
 };
 
 const SheetRow sheets[] = {
-    {documents::CatalogueSheet::sheetNumber, "TabSheet1"},
-    {Tgl::employeesSheet, "TabSheet2"},
-    {Tgl::contractorsSheet, "TabSheet3"},
-    {Tgl::personnelFilesSheet, "TabSheet4"},
-    {documents::DeclarationsSheet::sheetNumber, "TabSheet5"},
-    {links::WebLinks::browserSheet, "TabSheet6"},
-    {documents::DownloadsSheet::sheetNumber, "TabSheet9"},
-    {fleet::VehicleSheet::sheetNumber, "TabSheet8"},
-    {Tgl::emptySheet, "TabSheet10"},
-    {fleet::PolicySheet::sheetNumber, "TabSheet11"},
+    {documents::CatalogueSheet::sheetNumber, "TabSheet1", "dokumenty"},
+    {Tgl::employeesSheet, "TabSheet2", "wprowadzenie"},
+    {Tgl::contractorsSheet, "TabSheet3", "wprowadzenie"},
+    {Tgl::personnelFilesSheet, "TabSheet4", "wprowadzenie"},
+    {documents::DeclarationsSheet::sheetNumber, "TabSheet5", "deklaracje"},
+    {links::WebLinks::browserSheet, "TabSheet6", "przegladarka"},
+    {documents::DownloadsSheet::sheetNumber, "TabSheet9", "moje-dokumenty"},
+    {fleet::VehicleSheet::sheetNumber, "TabSheet8", "samochody"},
+    {Tgl::emptySheet, "TabSheet10", "wprowadzenie"},
+    {fleet::PolicySheet::sheetNumber, "TabSheet11", "polisy"},
+};
+
+// Calls `pressed` in place of what the key `key` would do in the watched widget.
+class KeyWatch : public QObject {
+public:
+    KeyWatch(int key, std::function<void()> pressed) : key_(key), pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != key_)
+            return QObject::eventFilter(watched, event);
+        pressed_();
+        return true;
+    }
+
+private:
+    int key_;
+    std::function<void()> pressed_;
 };
 
 }  // namespace
@@ -87,6 +111,12 @@ Tgl::Tgl(QString buildTitle, QWidget* parent) : FramelessWindow(parent), buildTi
     connect(ribbon_, &Ribbon::maximizeClicked, this, guarded([this] { toggleMaximized(); }));
     connect(this, &FramelessWindow::maximizedChanged, ribbon_,
             guarded([this](bool maximized) { ribbon_->setWindowMaximized(maximized); }));
+
+    auto* helpKey = new QAction(this);
+    helpKey->setObjectName(QStringLiteral("HelpMenuKey"));
+    helpKey->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(helpKey);
+    connect(helpKey, &QAction::triggered, this, guarded([this] { showHelpMenu(); }));
 
     // Applied while the window is created: asks for the default dial-up connection when offline.
     WebConnect1_ = new platform::Connectivity(this);
@@ -121,7 +151,9 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                      .backups = *features.backups,
                      .webLinks = *features.webLinks,
                      .addOns = *features.addOns,
-                     .updateCheck = *features.updateCheck});
+                     .updateCheck = *features.updateCheck,
+                     .openManual = [this] { openManual(); },
+                     .about = features.about});
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
@@ -239,6 +271,79 @@ void Tgl::FormShow()
     // 14. The category tree, looked up in the current folder; a missing file leaves the tree empty.
     if (QFile::exists(choices.treeFile))
         features_->catalogue->loadCategoryTree(choices.treeFile);
+}
+
+QString Tgl::manualPage(int n)
+{
+    for (const SheetRow& row : sheets) {
+        if (row.number == n)
+            return QString::fromLatin1(row.manualPage);
+    }
+    return help::Manual::pages().constFirst().name;
+}
+
+void Tgl::openManual()
+{
+    features_->manual.showPage(manualPage(currentSheet()));
+}
+
+void Tgl::showHelpMenu()
+{
+    if (features_ == nullptr)
+        return;
+    const auto commandAction = [this](const char* name) {
+        return findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    };
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("HelpMenu"));
+    menu.setAccessibleName(QStringLiteral("Pomoc"));
+    const std::optional<help::ManualPage> page = help::Manual::page(manualPage(currentSheet()));
+    QAction* manual =
+        menu.addAction(QIcon(QStringLiteral(":/ribbon/manual.svg")),
+                       QStringLiteral("&Podręcznik użytkownika: %1\tF1").arg(page ? page->title : QString()));
+    manual->setObjectName(QStringLiteral("HelpMenuManual"));
+    QAction* instructions = nullptr;
+    if (ribbon_->isPageTabVisible(ribbon_->page(QStringLiteral("AdvPage2")))) {
+        instructions = menu.addAction(QIcon(QStringLiteral(":/ribbon/help.svg")),
+                                      QStringLiteral("&Instrukcje pomocnicze do e-deklaracji"));
+        instructions->setObjectName(QStringLiteral("HelpMenuInstructions"));
+    }
+    menu.addSeparator();
+    QAction* about = menu.addAction(QIcon(QStringLiteral(":/ribbon/about.svg")), QStringLiteral("&O programie"));
+    about->setObjectName(QStringLiteral("HelpMenuAbout"));
+
+    // F1 pressed again goes straight to the manual, as a second press of the help key does elsewhere.
+    bool again = false;
+    KeyWatch helpKey(Qt::Key_F1, [&menu, &again] {
+        again = true;
+        menu.close();
+    });
+    menu.installEventFilter(&helpKey);
+    const QPoint corner = mapToGlobal(QPoint(width() - menu.sizeHint().width() - 8, ribbon_->titleBar()->height()));
+    menu.setActiveAction(manual);
+    QAction* chosen = menu.exec(corner, manual);
+    if (again)
+        chosen = manual;
+    // The chosen command runs once the menu is gone.
+    if (chosen == manual)
+        openManual();
+    else if (chosen != nullptr && chosen == instructions)
+        commandAction("AdvToolBarButton13")->trigger();
+    else if (chosen == about)
+        commandAction("AdvGlowButton59")->trigger();
+}
+
+bool Tgl::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    return isVisible() && !isMinimized();
 }
 
 void Tgl::dodajid()

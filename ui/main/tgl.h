@@ -74,6 +74,20 @@ public:
     void showSheet(int n);
     int currentSheet() const;
 
+    // The manual's page about sheet `n`: each sheet has one; the placeholders and the empty sheet have the
+    // introduction.
+    static QString manualPage(int n);
+    // Opens the user's manual at the page of the sheet shown.
+    void openManual();
+    // F1: the help menu at the top right of the window, its first entry the manual at the page of the
+    // sheet shown (F1 again or Enter opens it), then the declarations' instructions where the edition
+    // offers them, and "O programie".
+    void showHelpMenu();
+
+    // Shows the window on top of the others, restored if it was minimised, with the window it holds
+    // open (a dialog) above it; whether the window is now shown.
+    bool bringToFront();
+
     // The start-up sequence; runs once, when the window is first shown.
     void FormShow();
     // Advances the record identifier counter after a record window saved its record.

@@ -1,0 +1,160 @@
+#include "help_window.h"
+
+#include "common/guard.h"
+#include "manual.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace werant::help {
+
+namespace {
+
+constexpr int pageNameRole = Qt::UserRole;
+
+}  // namespace
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Podręcznik użytkownika"));
+    setAccessibleName(windowTitle());
+    setModal(false);
+    // A window of its own, with the title bar's buttons of one: the manual stays open beside the program.
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    resize(1000, 700);
+
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* searchLabel = new QLabel(QStringLiteral("&Szukaj w podręczniku:"), side);
+    searchField_ = new QLineEdit(side);
+    searchField_->setObjectName(QStringLiteral("ManualSearch"));
+    searchField_->setAccessibleName(QStringLiteral("Szukaj w podręczniku"));
+    searchField_->setAccessibleDescription(
+        QStringLiteral("Wpisz słowa; lista pokazuje strony, na których występują. Enter otwiera pierwszą z nich."));
+    searchField_->setPlaceholderText(QStringLiteral("słowo, np. polisa"));
+    searchField_->setClearButtonEnabled(true);
+    searchLabel->setBuddy(searchField_);
+    listCaption_ = new QLabel(QStringLiteral("Spis &treści"), side);
+    contents_ = new QListWidget(side);
+    contents_->setObjectName(QStringLiteral("ManualContents"));
+    contents_->setAccessibleName(QStringLiteral("Spis treści"));
+    contents_->setAccessibleDescription(QStringLiteral("Strony podręcznika; Enter otwiera stronę."));
+    listCaption_->setBuddy(contents_);
+    sideLayout->addWidget(searchLabel);
+    sideLayout->addWidget(searchField_);
+    sideLayout->addWidget(listCaption_);
+    sideLayout->addWidget(contents_, 1);
+
+    view_ = new QTextBrowser(this);
+    view_->setObjectName(QStringLiteral("ManualPage"));
+    // Named after the page shown once there is one.
+    view_->setAccessibleName(QStringLiteral("Strona podręcznika"));
+    view_->setOpenLinks(true);
+    view_->setOpenExternalLinks(false);
+    // The manual's pages point only at one another; what the reader moves to with Tab is announced.
+    view_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("ManualSplitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(side);
+    splitter->addWidget(view_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 740});
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton* close = buttons->button(QDialogButtonBox::Close);
+    close->setText(QStringLiteral("&Zamknij"));
+    close->setObjectName(QStringLiteral("ManualClose"));
+    close->setAccessibleName(QStringLiteral("Zamknij"));
+    close->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::rejected, this, guarded([this] { reject(); }));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(buttons);
+
+    connect(searchField_, &QLineEdit::textChanged, this, guarded([this](const QString& phrase) { search(phrase); }));
+    connect(searchField_, &QLineEdit::returnPressed, this, guarded([this] { openFirstFound(); }));
+    connect(contents_, &QListWidget::itemActivated, this,
+            guarded([this](QListWidgetItem* item) { display(item->data(pageNameRole).toString()); }));
+    connect(contents_, &QListWidget::currentItemChanged, this, guarded([this](QListWidgetItem* item, QListWidgetItem*) {
+                if (item != nullptr && contents_->hasFocus())
+                    display(item->data(pageNameRole).toString());
+            }));
+    connect(view_, &QTextBrowser::sourceChanged, this, guarded([this](const QUrl& source) {
+                const QString name = source.fileName().section(u'.', 0, 0);
+                if (const std::optional<ManualPage> shown = Manual::page(name)) {
+                    current_ = name;
+                    view_->setAccessibleName(shown->title);
+                }
+            }));
+    search({});
+}
+
+void HelpWindow::showPage(const QString& name)
+{
+    display(Manual::page(name) ? name : Manual::pages().constFirst().name);
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    view_->setFocus();
+}
+
+void HelpWindow::search(const QString& phrase)
+{
+    const bool searching = !phrase.trimmed().isEmpty();
+    const QList<ManualPage> listed = searching ? Manual::search(phrase) : Manual::pages();
+    listCaption_->setText(searching ? QStringLiteral("Znalezione &strony: %1").arg(listed.size())
+                                    : QStringLiteral("Spis &treści"));
+    contents_->setAccessibleName(searching ? QStringLiteral("Znalezione strony") : QStringLiteral("Spis treści"));
+    contents_->clear();
+    for (const ManualPage& page : listed) {
+        auto* item = new QListWidgetItem(page.title, contents_);
+        item->setData(pageNameRole, page.name);
+    }
+    if (searching && listed.isEmpty()) {
+        auto* none = new QListWidgetItem(QStringLiteral("Nie znaleziono"), contents_);
+        none->setFlags(Qt::NoItemFlags);
+    }
+}
+
+void HelpWindow::display(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    view_->setSource(Manual::address(name));
+    current_ = name;
+    if (const std::optional<ManualPage> shown = Manual::page(name))
+        view_->setAccessibleName(shown->title);
+}
+
+void HelpWindow::openFirstFound()
+{
+    const QListWidgetItem* first = contents_->count() > 0 ? contents_->item(0) : nullptr;
+    if (first == nullptr || !(first->flags() & Qt::ItemIsEnabled))
+        return;
+    display(first->data(pageNameRole).toString());
+    // The first searched word is marked where it first stands on the page, as the reader typed it.
+    static const QRegularExpression blanks(QStringLiteral("[^\\w]+"));
+    const QStringList words = searchField_->text().split(blanks, Qt::SkipEmptyParts);
+    if (!words.isEmpty()) {
+        view_->moveCursor(QTextCursor::Start);
+        view_->find(words.constFirst());
+    }
+}
+
+}  // namespace werant::help
