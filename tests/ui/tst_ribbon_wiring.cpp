@@ -265,6 +265,12 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            // On the empty sheet the list commands have no list; the file dialog is answered below.
+            {"PrintButton Drukuj", Effect{}},
+            {"PdfExportButton Eksportuj do PDF", Effect{}},
+            {"CsvExportButton Eksportuj do CSV", Effect{}},
+            {"OdsExportButton Eksportuj do ODS", Effect{}},
+            {"CalendarExportButton Dodaj do kalendarza", Effect{}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -280,6 +286,7 @@ private slots:
 
         program->gl.showSheet(8);
         shell->started.clear();
+        const test::FileDialogRecorder cancelled;
         QString opened;
         QObject thisCase;
         closeModalWindow(thisCase, opened);
@@ -318,7 +325,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 2 + 7 + 9 + 2);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

@@ -2,6 +2,8 @@
 // A command acts only on what `CommandTargets` hands it, never on the main window's insides.
 #pragma once
 
+#include "output/table_snapshot.h"
+
 #include <QKeySequence>
 
 #include <functional>
@@ -49,6 +51,8 @@ struct CommandTargets {
     links::WebLinks& webLinks;
     links::AddOns& addOns;
     update::UpdateCheck& updateCheck;
+    // The list of the sheet shown, for printing and export; nothing when that sheet has none.
+    std::function<std::optional<output::TableSnapshot>()> shownList;
 };
 
 // A ribbon command: one action, offered by a button of that object name on every page that lists it.

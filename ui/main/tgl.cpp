@@ -13,6 +13,7 @@
 #include "fleet/vehicle_sheet.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
+#include "list_output.h"
 #include "platform/connectivity.h"
 #include "retrieval/downloader.h"
 #include "retrieval/retriever.h"
@@ -120,7 +121,11 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                      .backups = *features.backups,
                      .webLinks = *features.webLinks,
                      .addOns = *features.addOns,
-                     .updateCheck = *features.updateCheck});
+                     .updateCheck = *features.updateCheck,
+                     .shownList =
+                         [this] {
+                             return listOnSheet(currentSheet(), *features_, soft.isEmpty() ? buildTitle_ : soft);
+                         }});
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
