@@ -9,7 +9,18 @@ namespace werant::output {
 
 QString moneyText(double amount)
 {
-    return QLocale(QLocale::Polish, QLocale::Poland).toCurrencyString(amount, QStringLiteral("zł"), 2);
+    // The locale's signs, but the grouping counted here: Qt 6.4 groups "1234 567,25" where Polish
+    // writes "1 234 567,25" (four digits stay together: "1234,50").
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const QString digits = QString::number(std::abs(amount), 'f', 2);
+    QString whole = digits.left(digits.size() - 3);
+    if (whole.size() > 4) {
+        for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+            whole.insert(at, polish.groupSeparator());
+    }
+    const bool negative = amount < 0 && digits != QStringLiteral("0.00");
+    return (negative ? polish.negativeSign() : QString()) + whole + polish.decimalPoint() + digits.right(2) +
+           QChar(0x00A0) + QStringLiteral("zł");
 }
 
 QString plainAmount(double amount)

@@ -43,7 +43,7 @@ QString plainBlanks(QString text)
 QJsonObject readBack(const QString& kind, const QString& path)
 {
     QProcess reader;
-    reader.start(QStringLiteral("python3"), {QStringLiteral(READ_BACK), kind, path});
+    reader.start(QStringLiteral(PYTHON), {QStringLiteral(READ_BACK), kind, path});
     if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
         qWarning().noquote() << reader.readAllStandardError();
         return {};
@@ -369,8 +369,9 @@ private slots:
         const bool landscape = size.captured(1).toDouble() > size.captured(2).toDouble();
         QCOMPARE(landscape, orientation == QPageLayout::Landscape);
         // However narrow the columns get, every text is there, wrapped within its column.
-        const QString text = pdfText(file).remove(QRegularExpression(QStringLiteral("\\s")));
-        QVERIFY(text.contains(QStringLiteral("Kadry\\Świadectwapracy\\wiersz5")));
+        const QString text = pdfText(file);
+        QCOMPARE(text.count(QStringLiteral("Świadectwa")), 5 * (columns - 1));
+        QCOMPARE(text.count(QStringLiteral("Świadectwo")), 5);
     }
 
     // Amounts print as the sheet shows them, against the right edge of their column.

@@ -37,7 +37,7 @@ const QString edition = QStringLiteral("WERANT 2015 - DEKLARACJE");
 QJsonObject readBack(const QString& kind, const QString& path)
 {
     QProcess reader;
-    reader.start(QStringLiteral("python3"), {QStringLiteral(READ_BACK), kind, path});
+    reader.start(QStringLiteral(PYTHON), {QStringLiteral(READ_BACK), kind, path});
     if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
         qWarning().noquote() << reader.readAllStandardError();
         return {};
@@ -122,7 +122,7 @@ private slots:
             values << value->text().replace(QChar(0x00A0), u' ');
             QVERIFY(value->textAlignment() & Qt::AlignRight);
         }
-        QVERIFY2(values.contains(QStringLiteral("1 450,00 zł")), qPrintable(values.join(u'|')));
+        QVERIFY2(values.contains(QStringLiteral("1450,00 zł")), qPrintable(values.join(u'|')));
         QVERIFY(values.contains(QStringLiteral("980,00 zł")));
     }
 
@@ -182,8 +182,9 @@ private slots:
         const int shown = catalogue->DBGrid2()->model()->rowCount();
         QVERIFY(shown > 0 && shown < all);
 
-        const QString file = exportSheet(0, "PdfExportButton", QStringLiteral("dokumenty"));
-        QVERIFY(file.endsWith(QStringLiteral(".pdf")));
+        // A name typed without its extension gets it.
+        const QString file = exportSheet(0, "PdfExportButton", QStringLiteral("dokumenty")) + QStringLiteral(".pdf");
+        QVERIFY(QFile::exists(file));
         const QString text = pdfText(file);
         QVERIFY2(text.contains(QStringLiteral("kategoria „%1”").arg(name)), qPrintable(text.left(1500)));
         QVERIFY(text.contains(edition));
@@ -196,7 +197,7 @@ private slots:
     void policiesGoToPdfCsvAndOdsWithTheirAmounts()
     {
         QVERIFY(pdfText(exportSheet(9, "PdfExportButton", QStringLiteral("polisy.pdf")))
-                    .contains(QStringLiteral("1 450,00 zł")));
+                    .contains(QStringLiteral("1450,00 zł")));
 
         const QJsonArray rows =
             readBack(QStringLiteral("csv"),

@@ -226,6 +226,7 @@ private slots:
             int address = -1;
             QString program;
             QString window;
+            QString message;
         };
         const auto sheet = [](int n) {
             return Effect{n, -1, {}, {}};
@@ -236,6 +237,7 @@ private slots:
         const auto starts = [](const QString& file) {
             return Effect{-1, -1, file, {}};
         };
+        const QString noList = QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.");
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
             {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
@@ -266,10 +268,10 @@ private slots:
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
             // On the empty sheet the list commands have no list; the file dialog is answered below.
-            {"PrintButton Drukuj", Effect{}},
-            {"PdfExportButton Eksportuj do PDF", Effect{}},
-            {"CsvExportButton Eksportuj do CSV", Effect{}},
-            {"OdsExportButton Eksportuj do ODS", Effect{}},
+            {"PrintButton Drukuj", Effect{-1, -1, {}, {}, noList}},
+            {"PdfExportButton Eksportuj do PDF", Effect{-1, -1, {}, {}, noList}},
+            {"CsvExportButton Eksportuj do CSV", Effect{-1, -1, {}, {}, noList}},
+            {"OdsExportButton Eksportuj do ODS", Effect{-1, -1, {}, {}, noList}},
             {"CalendarExportButton Dodaj do kalendarza", Effect{}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
@@ -299,6 +301,8 @@ private slots:
             action->trigger();
         }
         QCOMPARE(opened, effect.window);
+        QCOMPARE(messages->messages, effect.message.isEmpty() ? QStringList() : QStringList{effect.message});
+        messages->messages.clear();
         QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
         if (effect.address >= 0)
             QCOMPARE(program->gl.browser()->requestedUrl(), links::webAddress(links::WebTarget(effect.address)));
