@@ -267,6 +267,7 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
             // On the empty sheet the list commands have no list; the file dialog is answered below.
             {"PrintButton Drukuj", Effect{-1, -1, {}, {}, noList}},
             {"PdfExportButton Eksportuj do PDF", Effect{-1, -1, {}, {}, noList}},
@@ -329,7 +330,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 3 + 7 + 9 + 3);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

@@ -6,10 +6,12 @@
 #include "downloads/downloads_sheet.h"
 #include "fleet/backups_window.h"
 #include "fleet/policy_sheet.h"
+#include "fleet/register_window.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
 #include "links/web_links.h"
 #include "list_output.h"
+#include "register_setting.h"
 #include "ribbon.h"
 #include "tgl.h"
 #include "update/update_check.h"
@@ -42,6 +44,14 @@ void openBackups(const CommandTargets& to)
 {
     fleet::BackupsWindow window(to.backups, to.fdb, &to.window);
     QObject::connect(&window, &fleet::BackupsWindow::restored, &window, guarded([&to] { to.policies.refresh(); }));
+    window.exec();
+}
+
+// "Rejestr pojazdów": where the firm's vehicles are kept, and moving them onto the firm's server.
+void openRegister(const CommandTargets& to)
+{
+    fleet::RegisterWindow window(
+        to.fdb, RegisterSetting::load(), [](const QString& uri) { RegisterSetting::save(uri); }, &to.window);
     window.exec();
 }
 
@@ -144,6 +154,10 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](const CommandTargets& to) {
             to.updateCheck.AdvGlowButton45Click();
         }};
+    static const RibbonCommand vehicleRegister{
+        "RegisterSetting", "Rejestr pojazdów", "register", {}, [](const CommandTargets& to) {
+            openRegister(to);
+        }};
     static const RibbonCommand backups{
         "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
@@ -219,14 +233,14 @@ const std::vector<PageRow>& ribbonPages()
              true,
              {{"", {&vehicles, &policies}}, {"Wydruk i eksport", {&print, &pdf, &csv, &ods, &calendar}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups}}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups}}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister}}}},
         };
     }();
     return pages;
