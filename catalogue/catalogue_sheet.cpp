@@ -142,8 +142,9 @@ void CatalogueSheet::TreeView2Click()
     if (selected.isEmpty())
         return;
     const widgets::BusyPointer busy;
-    filterContaining(fdb_.addok, QStringLiteral("patch"),
-                     selected.front().data(CategoryTreeModel::TextRole).toString());
+    const QString category = selected.front().data(CategoryTreeModel::TextRole).toString();
+    filterContaining(fdb_.addok, QStringLiteral("patch"), category);
+    filterInWords_ = QStringLiteral("kategoria „%1”").arg(category);
 }
 
 void CatalogueSheet::AdvToolBarButton12Click()
@@ -153,6 +154,9 @@ void CatalogueSheet::AdvToolBarButton12Click()
     {
         const widgets::BusyPointer busy;
         filterForgiving(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
+        const QString phrase = szukdok_.Edit1()->text();
+        filterInWords_ =
+            phrase.isEmpty() ? QStringLiteral("wszystkie") : QStringLiteral("nazwa zawiera „%1”").arg(phrase);
     }
     if (showSheet_)
         showSheet_(sheetNumber);

@@ -56,6 +56,8 @@ public:
     QTreeView* TreeView2() const { return tree_; }
     widgets::DbGrid* DBGrid2() const { return grid_; }
     QListWidget* ListBox2() const { return listBox2_; }
+    // Which documents the list shows, as a heading names them: "kategoria „Kadry”".
+    QString filterInWords() const { return filterInWords_; }
     QSplitter* splitter() const { return splitter_; }
 
 protected:
@@ -74,6 +76,7 @@ private:
     TwoPositionSwitch* switch_;
     QListWidget* listBox2_;
     QSplitter* splitter_ = nullptr;
+    QString filterInWords_ = QStringLiteral("wszystkie");
 };
 
 }  // namespace werant::documents

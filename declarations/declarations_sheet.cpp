@@ -108,43 +108,44 @@ void DeclarationsSheet::setTextSize(int points)
     grid_->setTextSize(points);
 }
 
-void DeclarationsSheet::showKind(const QString& filter)
+void DeclarationsSheet::showKind(const QString& kind)
 {
     showSheet_(sheetNumber);
     data::Query& query = fdb_.addekl;
     query.setFiltered(false);
-    query.setFilter(filter);
+    query.setFilter(QStringLiteral("upper(patch) like '%1%'").arg(kind));
     query.setFiltered(true);
+    filterInWords_ = QStringLiteral("rodzaj %1").arg(kind);
 }
 
 void DeclarationsSheet::AdvToolBarButton10Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'CIT%'"));
+    showKind(QStringLiteral("CIT"));
 }
 
 void DeclarationsSheet::AdvToolBarButton9Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'PIT%'"));
+    showKind(QStringLiteral("PIT"));
 }
 
 void DeclarationsSheet::AdvToolBarButton8Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'UPL%'"));
+    showKind(QStringLiteral("UPL"));
 }
 
 void DeclarationsSheet::AdvToolBarButton7Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'UPO%'"));
+    showKind(QStringLiteral("UPO"));
 }
 
 void DeclarationsSheet::AdvToolBarButton6Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'VAT%'"));
+    showKind(QStringLiteral("VAT"));
 }
 
 void DeclarationsSheet::AdvToolBarButton5Click()
 {
-    showKind(QStringLiteral("upper(patch) like 'INNE%'"));
+    showKind(QStringLiteral("INNE"));
 }
 
 void DeclarationsSheet::AdvToolBarButton13Click()

@@ -39,6 +39,8 @@ public:
     void DBGrid4DblClick();
 
     widgets::DbGrid* DBGrid4() const { return grid_; }
+    // Which declarations the list shows, as a heading names them: "rodzaj PIT".
+    QString filterInWords() const { return filterInWords_; }
 
     // The picture of a kind button: the kind's letters, since the buttons carry no caption.
     static QIcon kindIcon(const QString& kind);
@@ -47,13 +49,15 @@ public:
     static constexpr int sheetNumber = 4;
 
 private:
-    void showKind(const QString& filter);
+    // Narrows the list to the forms of one kind, a fixed word of the program ("CIT").
+    void showKind(const QString& kind);
 
     data::Tfdb& fdb_;
     Retriever& retriever_;
     Tinstr& instr_;
     std::function<void(int)> showSheet_;
     widgets::DbGrid* grid_;
+    QString filterInWords_ = QStringLiteral("wszystkie");
 };
 
 }  // namespace werant::documents

@@ -148,15 +148,20 @@ QString Policy::shownValidUntil() const
     return date.isValid() ? shownDate(date) : validUntil;
 }
 
-QString Policy::reminder() const
+QString Policy::name() const
 {
     QString what = kind == QLatin1String("Winieta") ? kind : QStringLiteral("Polisa %1").arg(kind);
     if (!number.isEmpty())
         what += QStringLiteral(" nr %1").arg(number);
     if (!registration.isEmpty())
         what += QStringLiteral(" (%1)").arg(registration);
+    return what;
+}
+
+QString Policy::reminder() const
+{
     return QStringLiteral("%1 %2 %3")
-        .arg(what, daysLeft < 0 ? QStringLiteral("wygasła") : QStringLiteral("wygasa"), shownDate(date));
+        .arg(name(), daysLeft < 0 ? QStringLiteral("wygasła") : QStringLiteral("wygasa"), shownDate(date));
 }
 
 QDate readStoredDate(const QVariant& stored)

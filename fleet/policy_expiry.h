@@ -32,6 +32,8 @@ struct Policy {
     QString statusText() const;
     // The end as the sheet shows it: dd.MM.yyyy, or as stored when that is no date.
     QString shownValidUntil() const;
+    // What it is: "Polisa OC nr OC/2026/114 (WE 4521K)", "Winieta nr W/12".
+    QString name() const;
     // The reminder for the banner: "Polisa OC nr OC/2026/114 wygasa 20.12.2026".
     QString reminder() const;
 };

@@ -2,6 +2,8 @@
 
 #include "common/shown_text.h"
 #include "data/fdb.h"
+#include "output/polish_numbers.h"
+#include "output/table_snapshot.h"
 #include "platform/outside_text.h"
 #include "policy_expiry.h"
 
@@ -54,6 +56,9 @@ PolicySheet::PolicySheet(data::Tfdb& fdb, QWidget* parent)
     grid_->setHorizontalHeaderLabels({QStringLiteral("Rodzaj"), QStringLiteral("Ważna do"), QStringLiteral("Stan"),
                                       QStringLiteral("Ubezpieczyciel"), QStringLiteral("Nr polisy"),
                                       QStringLiteral("Wartość"), QStringLiteral("Nr rejestracyjny")});
+    // Printing and exports read dates and amounts as such, not as the texts shown.
+    grid_->horizontalHeaderItem(ValidUntil)->setData(output::columnKindRole, int(output::ColumnKind::Date));
+    grid_->horizontalHeaderItem(Value)->setData(output::columnKindRole, int(output::ColumnKind::Money));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->verticalHeader()->hide();
@@ -73,11 +78,21 @@ void PolicySheet::refresh(const QDate& today)
     grid_->setRowCount(int(list.policies.size()));
     int row = 0;
     for (const Policy& policy : list.policies) {
-        const QString cells[ColumnCount] = {
-            policy.kind,  policy.shownValidUntil(), policy.statusText(), policy.insurer, policy.number,
-            policy.value, policy.registration};
+        // A value is an amount in złoty, shown the Polish way ("980,50 zł"); one that is no amount is
+        // shown as stored.
+        const std::optional<double> amount = output::readAmount(policy.value);
+        const QString cells[ColumnCount] = {policy.kind,         policy.shownValidUntil(),
+                                            policy.statusText(), policy.insurer,
+                                            policy.number,       amount ? output::moneyText(*amount) : policy.value,
+                                            policy.registration};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(shownText(cells[column]));
+            if (column == Value && amount) {
+                item->setData(output::plainValueRole, *amount);
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            if (column == ValidUntil && policy.date.isValid())
+                item->setData(output::plainValueRole, policy.date);
             if (policy.status == Policy::Status::Expired)
                 item->setBackground(expiredColour);
             else if (policy.status == Policy::Status::DueSoon)

@@ -1,7 +1,9 @@
 // Stand-ins for the desktop in tests: a shell that records what it was asked to open or start,
-// message boxes that record their text and answer at once, and warnings recorded instead of printed.
+// message boxes that record their text and answer at once, a file dialog that records the name it
+// offered and answers with a chosen one, and warnings recorded instead of printed.
 #pragma once
 
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 
@@ -41,6 +43,22 @@ public:
 
     QMessageBox::StandardButton answer;
     QStringList messages;
+};
+
+class FileDialogRecorder {
+public:
+    // `answer` is the path chosen; empty: the dialog is cancelled.
+    explicit FileDialogRecorder(QString chosen = {}) : answer(std::move(chosen))
+    {
+        platform::FileDialog::setHandler([this](const QString& suggested) {
+            offered.append(suggested);
+            return answer;
+        });
+    }
+    ~FileDialogRecorder() { platform::FileDialog::setHandler({}); }
+
+    QString answer;
+    QStringList offered;
 };
 
 class WarningRecorder {

@@ -226,6 +226,7 @@ private slots:
             int address = -1;
             QString program;
             QString window;
+            QString message;
         };
         const auto sheet = [](int n) {
             return Effect{n, -1, {}, {}};
@@ -236,6 +237,7 @@ private slots:
         const auto starts = [](const QString& file) {
             return Effect{-1, -1, file, {}};
         };
+        const QString noList = QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.");
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
             {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
@@ -269,6 +271,12 @@ private slots:
             // The manual is a window beside the main window, not a modal one.
             {"AdvGlowButton58 Podręcznik", Effect{-1, -1, {}, {}}},
             {"AdvGlowButton59 O programie", Effect{-1, -1, {}, "AboutWindow"}},
+            // On the empty sheet the list commands have no list; the file dialog is answered below.
+            {"PrintButton Drukuj", Effect{-1, -1, {}, {}, noList}},
+            {"PdfExportButton Eksportuj do PDF", Effect{-1, -1, {}, {}, noList}},
+            {"CsvExportButton Eksportuj do CSV", Effect{-1, -1, {}, {}, noList}},
+            {"OdsExportButton Eksportuj do ODS", Effect{-1, -1, {}, {}, noList}},
+            {"CalendarExportButton Dodaj do kalendarza", Effect{}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -284,6 +292,7 @@ private slots:
 
         program->gl.showSheet(8);
         shell->started.clear();
+        const test::FileDialogRecorder cancelled;
         QString opened;
         QObject thisCase;
         closeModalWindow(thisCase, opened);
@@ -296,6 +305,8 @@ private slots:
             action->trigger();
         }
         QCOMPARE(opened, effect.window);
+        QCOMPARE(messages->messages, effect.message.isEmpty() ? QStringList() : QStringList{effect.message});
+        messages->messages.clear();
         QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
         if (effect.address >= 0)
             QCOMPARE(program->gl.browser()->requestedUrl(), links::webAddress(links::WebTarget(effect.address)));
@@ -324,7 +335,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 5 + 7 + 9 + 5);
+        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 5 + 7 + 9 + 5);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

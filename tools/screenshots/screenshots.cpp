@@ -219,6 +219,19 @@ void vehicles(const QString& folder)
                       Qt::LeftButton);
     QTest::qWait(300);
     save(QStringLiteral("policies"));
+
+    // "Drukuj": the preview of the policies as they will print.
+    whileModal(
+        [](QWidget& window) {
+            window.resize(1000, 720);
+            QTest::qWait(600);
+            save(QStringLiteral("print-preview"), around(window));
+            window.close();
+        },
+        [&] {
+            QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage3"), QStringLiteral("PrintButton")),
+                              Qt::LeftButton);
+        });
 }
 
 // The downloaded documents, the user's manual and "O programie".

@@ -11,6 +11,7 @@
 #include "help/about_window.h"
 #include "links/add_ons.h"
 #include "links/web_links.h"
+#include "list_output.h"
 #include "register_setting.h"
 #include "ribbon.h"
 #include "tgl.h"
@@ -195,6 +196,26 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton56", "Polskie zamówienia publiczne", "procurement-notices", {}, [](const CommandTargets& to) {
             to.webLinks.AdvGlowButton56Click();
         }};
+    static const RibbonCommand print{"PrintButton", "Drukuj", "print", QKeySequence(Qt::CTRL | Qt::Key_P),
+                                     [](const CommandTargets& to) {
+                                         printList(to.window, to.shownList());
+                                     }};
+    static const RibbonCommand pdf{
+        "PdfExportButton", "Eksportuj do PDF", "export-pdf", {}, [](const CommandTargets& to) {
+            exportPdf(to.window, to.shownList());
+        }};
+    static const RibbonCommand csv{
+        "CsvExportButton", "Eksportuj do CSV", "export-csv", {}, [](const CommandTargets& to) {
+            exportCsv(to.window, to.shownList());
+        }};
+    static const RibbonCommand ods{
+        "OdsExportButton", "Eksportuj do ODS", "export-ods", {}, [](const CommandTargets& to) {
+            exportOds(to.window, to.shownList());
+        }};
+    static const RibbonCommand calendar{
+        "CalendarExportButton", "Dodaj do kalendarza", "calendar", {}, [](const CommandTargets& to) {
+            exportCalendar(to.window, to.fdb);
+        }};
 
     static const std::vector<const RibbonCommand*> addOns{&translator, &maps,      &legalActs,  &news,    &portal,
                                                           &notepad,    &scheduler, &calculator, &invoices};
@@ -204,12 +225,20 @@ const std::vector<PageRow>& ribbonPages()
         page4.push_back(&costEstimation);
         return std::vector<PageRow>{
             {"AdvToolBarPager11", "Bazy danych", false, {{"Niezbędniki", {&employees, &contractors, &personnelFiles}}}},
-            {"AdvPage1", "Dokumenty", true, {{"Dokumenty", {&documents, &search, &myDocuments}}}},
+            {"AdvPage1",
+             "Dokumenty",
+             true,
+             {{"Dokumenty", {&documents, &search, &myDocuments}}, {"Wydruk i eksport", {&print, &pdf, &csv}}}},
             {"AdvPage2",
              "e - deklaracje",
              true,
-             {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
-            {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
+             {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}},
+              {"Instrukcje", {&help}},
+              {"Wydruk i eksport", {&print, &pdf, &csv}}}},
+            {"AdvPage3",
+             "Flota samochodowa",
+             true,
+             {{"", {&vehicles, &policies}}, {"Wydruk i eksport", {&print, &pdf, &csv, &ods, &calendar}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
             {"AdvPage5",
              "Ustawienia",

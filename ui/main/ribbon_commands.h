@@ -2,6 +2,8 @@
 // A command acts only on what `CommandTargets` hands it, never on the main window's insides.
 #pragma once
 
+#include "output/table_snapshot.h"
+
 #include <QKeySequence>
 
 #include <functional>
@@ -54,6 +56,8 @@ struct CommandTargets {
     update::UpdateCheck& updateCheck;
     std::function<void()> openManual;  // the user's manual at the page of the sheet shown
     help::AboutWindow& about;
+    // The list of the sheet shown, for printing and export; nothing when that sheet has none.
+    std::function<std::optional<output::TableSnapshot>()> shownList;
 };
 
 // A ribbon command: one action, offered by a button of that object name on every page that lists it.

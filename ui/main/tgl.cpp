@@ -15,6 +15,7 @@
 #include "help/manual.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
+#include "list_output.h"
 #include "platform/connectivity.h"
 #include "retrieval/downloader.h"
 #include "retrieval/retriever.h"
@@ -153,7 +154,11 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                      .addOns = *features.addOns,
                      .updateCheck = *features.updateCheck,
                      .openManual = [this] { openManual(); },
-                     .about = features.about});
+                     .about = features.about,
+                     .shownList =
+                         [this] {
+                             return listOnSheet(currentSheet(), *features_, soft.isEmpty() ? buildTitle_ : soft);
+                         }});
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
