@@ -9,7 +9,7 @@
 #include "platform/message_box.h"
 #include "program.h"
 #include "program_folder.h"
-#include "theme.h"
+#include "ui/main/colour_choice.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const werant::CommandLine commandLine = werant::CommandLine::read(application);
     werant::log::install(werant::log::defaultPath());
     try {
-        werant::applyTheme(application, QStringLiteral("Silver"));
+        werant::ui::applyColourChoice(werant::ui::loadColourChoice());
     } catch (const werant::Error& error) {
         werant::Application::showError(error.message());
     }

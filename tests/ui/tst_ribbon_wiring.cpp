@@ -265,6 +265,7 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            {"AdvGlowButton58 Kolory", Effect{-1, -1, {}, "ColoursWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},

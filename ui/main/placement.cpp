@@ -31,6 +31,16 @@ constexpr qint64 largestFile = 1024 * 1024;
 Placement Placement::load()
 {
     Placement placement;
+    if (!settingsReadable())
+        return placement;
+    const QSettings settings(file(), QSettings::IniFormat);
+    placement.normal = settings.value(QStringLiteral("window/normal")).toRect();
+    placement.maximized = settings.value(QStringLiteral("window/maximized"), true).toBool();
+    return placement;
+}
+
+bool Placement::settingsReadable()
+{
     // QSettings opens the file itself, waiting on a FIFO and reading a huge file whole: it is looked at first.
     const QString path = file();
     const QString refusal = RegularFile::refusal(path, largestFile);
@@ -39,38 +49,37 @@ Placement Placement::load()
                                     "werant: plik ustawień %1 %2; okno ma ustawienia domyślne, a plik "
                                     "zostaje, jaki jest")
                                     .arg(path, refusal);
-        return placement;
+        return false;
     }
-    const QSettings settings(path, QSettings::IniFormat);
-    placement.normal = settings.value(QStringLiteral("window/normal")).toRect();
-    placement.maximized = settings.value(QStringLiteral("window/maximized"), true).toBool();
-    return placement;
+    return true;
+}
+
+bool Placement::settingsWritable(const QString& lost)
+{
+    // QSettings reads the file again before it replaces it; one that was refused at start is left as it is.
+    if (!RegularFile::refusal(file(), largestFile).isEmpty())
+        return false;
+    // QSettings waits for its lock file beside the settings for as long as it takes: a FIFO there, or a
+    // lock another process holds, would keep the program from ending. The setting is then not saved.
+    const QString lockPath = file() + QStringLiteral(".lock");
+    constexpr qint64 largestLock = 4096;
+    if (const QString refusal = RegularFile::refusal(lockPath, largestLock); !refusal.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("werant: plik %1 %2; %3").arg(lockPath, refusal, lost);
+        return false;
+    }
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(0)) {
+        qWarning().noquote()
+            << QStringLiteral("werant: plik %1 zajmuje inny program zapisujący ustawienia; %2").arg(lockPath, lost);
+        return false;
+    }
+    return true;
 }
 
 void Placement::save() const
 {
-    // QSettings reads the file again before it replaces it; one that was refused at start is left as it is.
-    if (!RegularFile::refusal(file(), largestFile).isEmpty())
+    if (!settingsWritable(QStringLiteral("położenie okna nie zostało zapisane")))
         return;
-    // QSettings waits for its lock file beside the settings for as long as it takes: a FIFO there, or a
-    // lock another process holds, would keep the program from ending. The placement is then not saved.
-    const QString lockPath = file() + QStringLiteral(".lock");
-    constexpr qint64 largestLock = 4096;
-    if (const QString refusal = RegularFile::refusal(lockPath, largestLock); !refusal.isEmpty()) {
-        qWarning().noquote()
-            << QStringLiteral("werant: plik %1 %2; położenie okna nie zostało zapisane").arg(lockPath, refusal);
-        return;
-    }
-    {
-        QLockFile lock(lockPath);
-        if (!lock.tryLock(0)) {
-            qWarning().noquote() << QStringLiteral(
-                                        "werant: plik %1 zajmuje inny program zapisujący ustawienia; położenie okna "
-                                        "nie zostało zapisane")
-                                        .arg(lockPath);
-            return;
-        }
-    }
     QSettings settings(file(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/normal"), normal);
     settings.setValue(QStringLiteral("window/maximized"), maximized);

@@ -1,6 +1,7 @@
 #include "ribbon_commands.h"
 
 #include "catalogue/catalogue_sheet.h"
+#include "colours_window.h"
 #include "common/guard.h"
 #include "declarations/declarations_sheet.h"
 #include "downloads/downloads_sheet.h"
@@ -147,6 +148,9 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
         }};
+    static const RibbonCommand colours{"AdvGlowButton58", "Kolory", "colours", {}, [](const CommandTargets& to) {
+                                           chooseColours(to.window);
+                                       }};
     static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](const CommandTargets& to) {
                                            to.addOns.AdvGlowButton48Click();
                                        }};
@@ -190,14 +194,14 @@ const std::vector<PageRow>& ribbonPages()
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
             {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups}}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups, &colours}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups}}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups, &colours}}}},
         };
     }();
     return pages;
