@@ -265,6 +265,7 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
             {"AdvGlowButton58 Kolory", Effect{-1, -1, {}, "ColoursWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
@@ -319,7 +320,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 4 + 7 + 9 + 4);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

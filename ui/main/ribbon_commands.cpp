@@ -7,9 +7,11 @@
 #include "downloads/downloads_sheet.h"
 #include "fleet/backups_window.h"
 #include "fleet/policy_sheet.h"
+#include "fleet/register_window.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
 #include "links/web_links.h"
+#include "register_setting.h"
 #include "ribbon.h"
 #include "tgl.h"
 #include "update/update_check.h"
@@ -42,6 +44,14 @@ void openBackups(const CommandTargets& to)
 {
     fleet::BackupsWindow window(to.backups, to.fdb, &to.window);
     QObject::connect(&window, &fleet::BackupsWindow::restored, &window, guarded([&to] { to.policies.refresh(); }));
+    window.exec();
+}
+
+// "Rejestr pojazdów": where the firm's vehicles are kept, and moving them onto the firm's server.
+void openRegister(const CommandTargets& to)
+{
+    fleet::RegisterWindow window(
+        to.fdb, RegisterSetting::load(), [](const QString& uri) { RegisterSetting::save(uri); }, &to.window);
     window.exec();
 }
 
@@ -144,6 +154,10 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](const CommandTargets& to) {
             to.updateCheck.AdvGlowButton45Click();
         }};
+    static const RibbonCommand vehicleRegister{
+        "RegisterSetting", "Rejestr pojazdów", "register", {}, [](const CommandTargets& to) {
+            openRegister(to);
+        }};
     static const RibbonCommand backups{
         "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
@@ -194,14 +208,14 @@ const std::vector<PageRow>& ribbonPages()
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
             {"AdvPage3", "Flota samochodowa", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups, &colours}}}},
+            {"AdvPage5", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister, &colours}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups, &colours}}}},
+            {"AdvPage10", "Ustawienia", true, {{"", {&update, &backups, &vehicleRegister, &colours}}}},
         };
     }();
     return pages;
