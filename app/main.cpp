@@ -10,7 +10,7 @@
 #include "program.h"
 #include "program_channel.h"
 #include "program_folder.h"
-#include "theme.h"
+#include "ui/main/colour_choice.h"
 #include "ui/main/register_setting.h"
 
 #include <QDebug>
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     const werant::CommandLine commandLine = werant::CommandLine::read(application);
     werant::log::install(werant::log::defaultPath());
     try {
-        werant::applyTheme(application, QStringLiteral("Silver"));
+        werant::ui::applyColourChoice(werant::ui::loadColourChoice());
     } catch (const werant::Error& error) {
         werant::Application::showError(error.message());
     }

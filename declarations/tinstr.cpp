@@ -3,7 +3,9 @@
 #include "common/guard.h"
 
 #include "platform/shell.h"
+#include "widgets/program_style.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -75,6 +77,20 @@ formularzy składanych od 2013 roku z wykorzystaniem podpisu elektronicznego&rdq
 <a href="https://www.podatki.gov.pl/e-deklaracje/instrukcje/">stronie z instrukcjami e-Deklaracji</a>.</p>
 )";
 
+const char* const panelHtml[] = {aplikHtml, formHtml, wtyczkaHtml};
+
+// The panel's text with its links in red, the red of the colour scheme in use.
+void fillPanel(QTextBrowser* panel, const char* html)
+{
+    const QColor red = widgets::ProgramStyle::accent(widgets::Accent::InstructionLink);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Link, red);
+    palette.setColor(QPalette::LinkVisited, red);
+    panel->setPalette(palette);
+    panel->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(red.name()));
+    panel->setHtml(QString::fromUtf8(html));
+}
+
 QTextBrowser* makePanel(const char* name, const QString& accessibleName, const char* html, QWidget* parent)
 {
     auto* panel = new QTextBrowser(parent);
@@ -83,12 +99,7 @@ QTextBrowser* makePanel(const char* name, const QString& accessibleName, const c
     // Links go to the system's browser, never into the panel itself.
     panel->setOpenLinks(false);
     panel->setOpenExternalLinks(false);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Link, Qt::red);
-    palette.setColor(QPalette::LinkVisited, Qt::red);
-    panel->setPalette(palette);
-    panel->document()->setDefaultStyleSheet(QStringLiteral("a { color: #ff0000; }"));
-    panel->setHtml(QString::fromUtf8(html));
+    fillPanel(panel, html);
     QObject::connect(panel, &QTextBrowser::anchorClicked, panel,
                      guarded([](const QUrl& link) { platform::Shell::instance().open(link); }));
     return panel;
@@ -122,6 +133,18 @@ void Tinstr::setVisible(bool visible)
 }
 
 // The topics and their texts are made when the window is first opened or reached.
+void Tinstr::changeEvent(QEvent* event)
+{
+    // Other colours: the links take the new scheme's red.
+    if (event->type() == QEvent::StyleChange) {
+        for (int i = 0; i < 3; ++i) {
+            if (panels_[i] != nullptr)
+                fillPanel(panels_[i], panelHtml[i]);
+        }
+    }
+    QDialog::changeEvent(event);
+}
+
 void Tinstr::build()
 {
     if (topics_[0] != nullptr)
@@ -135,9 +158,9 @@ void Tinstr::build()
     topics_[0] = makeTopic("AdvGlowButton3", aplikCaption, page);
     topics_[1] = makeTopic("AdvGlowButton1", formCaption, page);
     topics_[2] = makeTopic("AdvGlowButton4", wtyczkaCaption, page);
-    panels_[0] = makePanel("HTMLaplik", QStringLiteral("Aplikacja e-Deklaracje Desktop"), aplikHtml, page);
-    panels_[1] = makePanel("HTMlform", QStringLiteral("Formularze interaktywne"), formHtml, page);
-    panels_[2] = makePanel("HTMLwtyczka", QStringLiteral("Wtyczka (plug-in)"), wtyczkaHtml, page);
+    panels_[0] = makePanel("HTMLaplik", QStringLiteral("Aplikacja e-Deklaracje Desktop"), panelHtml[0], page);
+    panels_[1] = makePanel("HTMlform", QStringLiteral("Formularze interaktywne"), panelHtml[1], page);
+    panels_[2] = makePanel("HTMLwtyczka", QStringLiteral("Wtyczka (plug-in)"), panelHtml[2], page);
     connect(topics_[0], &QPushButton::clicked, this, guarded([this] { AdvGlowButton3Click(); }));
     connect(topics_[1], &QPushButton::clicked, this, guarded([this] { AdvGlowButton1Click(); }));
     connect(topics_[2], &QPushButton::clicked, this, guarded([this] { AdvGlowButton4Click(); }));

@@ -31,6 +31,9 @@ public:
     QTextBrowser* HTMLwtyczka() { return panel(2); }
     void setVisible(bool visible) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
     QPushButton* topic(int index);

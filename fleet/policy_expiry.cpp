@@ -5,6 +5,7 @@
 #include "data/statement.h"
 #include "vehicle_fields.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -164,6 +165,22 @@ QString Policy::reminder() const
         .arg(name(), daysLeft < 0 ? QStringLiteral("wygasła") : QStringLiteral("wygasa"), shownDate(date));
 }
 
+bool Policy::remindable() const
+{
+    return date.isValid() && daysLeft <= remindWithinDays;
+}
+
+QByteArray Policy::identity() const
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString& part : {kind, number, registration, validUntil}) {
+        const QByteArray bytes = part.toUtf8();
+        // Each part with its length, so that no two different policies join into the same text.
+        digest.addData(QByteArray::number(bytes.size()) + ':' + bytes);
+    }
+    return digest.result().toHex().left(32);
+}
+
 QDate readStoredDate(const QVariant& stored)
 {
     if (stored.isNull())
@@ -203,7 +220,7 @@ QStringList reminders(const PolicyList& list)
 {
     QStringList lines;
     for (const Policy& policy : list.policies) {
-        if (policy.date.isValid() && policy.daysLeft <= remindWithinDays)
+        if (policy.remindable())
             lines.append(policy.reminder());
     }
     return lines;

@@ -2,6 +2,7 @@
 // each one expires: the list behind the "Polisy i winiety" sheet and the reminders shown after start.
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,10 @@ struct Policy {
     QString name() const;
     // The reminder for the banner: "Polisa OC nr OC/2026/114 wygasa 20.12.2026".
     QString reminder() const;
+    // Whether it has expired or expires within remindWithinDays days.
+    bool remindable() const;
+    // Tells this policy from the others across runs: a digest of its kind, number, vehicle and end.
+    QByteArray identity() const;
 };
 
 struct PolicyList {

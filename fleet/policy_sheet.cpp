@@ -6,7 +6,9 @@
 #include "output/table_snapshot.h"
 #include "platform/outside_text.h"
 #include "policy_expiry.h"
+#include "widgets/program_style.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,8 +17,8 @@ namespace werant::fleet {
 
 namespace {
 
-const QColor expiredColour(0xF6, 0xC6, 0xC6);
-const QColor dueColour(0xFF, 0xE3, 0x9B);
+// Each cell keeps its policy's status, to be coloured again when the program's colours change.
+constexpr int statusRole = Qt::UserRole + 1;
 
 enum Column { Kind, ValidUntil, State, Insurer, Number, Value, Registration, ColumnCount };
 
@@ -29,7 +31,7 @@ PolicyBanner::PolicyBanner(QWidget* parent) : QLabel(parent)
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setMargin(6);
-    setStyleSheet(QStringLiteral("background: #FFE39B; color: #3A2A00; font-weight: bold;"));
+    // Its colours and bold type are the program style's (widgets::ProgramStyle), in every colour scheme.
     hide();
 }
 
@@ -93,22 +95,42 @@ void PolicySheet::refresh(const QDate& today)
             }
             if (column == ValidUntil && policy.date.isValid())
                 item->setData(output::plainValueRole, policy.date);
-            if (policy.status == Policy::Status::Expired)
-                item->setBackground(expiredColour);
-            else if (policy.status == Policy::Status::DueSoon)
-                item->setBackground(dueColour);
+            item->setData(statusRole, int(policy.status));
             // The colour speaks to the eye; the words speak to a screen reader on every cell of the row.
             item->setData(Qt::AccessibleDescriptionRole, policy.statusText());
             grid_->setItem(row, column, item);
         }
         ++row;
     }
+    colourRows();
     grid_->resizeColumnsToContents();
     platform::showOutsideText(skipped_, list.skipped.join(u'\n'));
     skipped_->setVisible(!list.skipped.isEmpty());
     const QStringList lines = reminders(list);
     banner_->showReminders(lines);
     emit remindersChanged(lines);
+}
+
+void PolicySheet::colourRows()
+{
+    const QColor expired = widgets::ProgramStyle::accent(widgets::Accent::ExpiredRow);
+    const QColor due = widgets::ProgramStyle::accent(widgets::Accent::DueRow);
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        for (int column = 0; column < grid_->columnCount(); ++column) {
+            QTableWidgetItem* item = grid_->item(row, column);
+            const auto status = Policy::Status(item->data(statusRole).toInt());
+            item->setData(Qt::BackgroundRole, status == Policy::Status::Expired   ? QVariant(QBrush(expired))
+                                              : status == Policy::Status::DueSoon ? QVariant(QBrush(due))
+                                                                                  : QVariant());
+        }
+    }
+}
+
+void PolicySheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange)
+        colourRows();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace werant::fleet

@@ -42,7 +42,13 @@ public:
 signals:
     void remindersChanged(const QStringList& reminders);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Expired rows and rows due soon in the colours of the scheme in use.
+    void colourRows();
+
     data::Tfdb& fdb_;
     PolicyBanner* banner_;
     QLabel* skipped_;

@@ -1,12 +1,13 @@
 // The general error handler, the log file that keeps its lines, and the theme.
 #include "app/application.h"
 #include "app/log_file.h"
-#include "app/theme.h"
 #include "common/error.h"
 #include "common/guard.h"
 #include "support/planted_fifo.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
+#include "ui/main/colour_choice.h"
+#include "widgets/program_style.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -137,11 +138,21 @@ private slots:
         QCOMPARE(QFileInfo(path).isDir(), kind == "folder");
     }
 
-    void themeIsAppliedOrReported()
+    // The look is a style over Fusion with the palette of the chosen scheme, no style sheet; a choice
+    // made later replaces it.
+    void coloursAreTheProgramStyleOverFusion()
     {
-        applyTheme(*qApp, QStringLiteral("Silver"));
-        QVERIFY(qApp->styleSheet().contains(QLatin1String("QToolButton")));
-        QVERIFY_THROWS_EXCEPTION(Error, applyTheme(*qApp, QStringLiteral("Brak")));
+        for (const auto& [choice, scheme] : {std::pair{ui::ColourChoice::Light, widgets::ColourScheme::Light},
+                                             std::pair{ui::ColourChoice::Dark, widgets::ColourScheme::Dark}}) {
+            ui::applyColourChoice(choice);
+            const auto* style = qobject_cast<const widgets::ProgramStyle*>(QApplication::style());
+            QVERIFY(style != nullptr);
+            QCOMPARE(style->scheme(), scheme);
+            QCOMPARE(style->baseStyle()->name(), QStringLiteral("fusion"));
+            QCOMPARE(QApplication::palette().color(QPalette::Window),
+                     widgets::schemePalette(scheme).color(QPalette::Window));
+        }
+        QCOMPARE(qApp->styleSheet(), QString());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "declarations/tinstr.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
+#include "widgets/program_style.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -151,7 +152,10 @@ private slots:
             texts.append(link.text);
             const QUrl url(link.href);
             QVERIFY2(url.isValid() && url.scheme() == "https" && !url.host().isEmpty(), qPrintable(link.href));
-            QCOMPARE(link.color, QColor(Qt::red));
+            // Red, dark enough to read on white.
+            QCOMPARE(link.color, widgets::ProgramStyle::accent(widgets::Accent::InstructionLink));
+            QCOMPARE(link.color.hslHue(), 0);
+            QCOMPARE(link.color.hslSaturation(), 255);
         }
         for (const QString& wanted : linkTexts)
             QVERIFY2(texts.contains(wanted), qPrintable(wanted));

@@ -277,6 +277,7 @@ private slots:
             {"CsvExportButton Eksportuj do CSV", Effect{-1, -1, {}, {}, noList}},
             {"OdsExportButton Eksportuj do ODS", Effect{-1, -1, {}, {}, noList}},
             {"CalendarExportButton Dodaj do kalendarza", Effect{}},
+            {"AdvGlowButton60 Kolory", Effect{-1, -1, {}, "ColoursWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -335,7 +336,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 5 + 7 + 9 + 5);
+        QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 6 + 7 + 9 + 6);
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

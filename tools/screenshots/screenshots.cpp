@@ -4,7 +4,6 @@
 #include "app/application.h"
 #include "app/localization.h"
 #include "app/program.h"
-#include "app/theme.h"
 #include "catalogue/catalogue_sheet.h"
 #include "catalogue/tszukdok.h"
 #include "fleet/date_field.h"
@@ -13,6 +12,7 @@
 #include "links/browser_sheet.h"
 #include "platform/shell.h"
 #include "retrieval/retriever.h"
+#include "ui/main/colour_choice.h"
 #include "ui/main/ribbon.h"
 #include "update/update_check.h"
 #include "widgets/db_grid.h"
@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -286,6 +287,45 @@ void helpAndDownloads(const QString& folder)
         });
 }
 
+// "Kolory" on "Ustawienia", where "Ciemny" re-colours the running program; then the main sheets of three
+// editions in the dark scheme.
+void darkScheme(const QString& folder)
+{
+    {
+        auto program = start(folder, QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
+        ui::Ribbon* ribbon = program->gl.AdvToolBarPager1();
+        ribbon->setActivePage(ribbon->page(QStringLiteral("AdvPage5")));
+        whileModal(
+            [](QWidget& window) {
+                child<QRadioButton>(window, "ColoursDark")->setFocus();
+                save(QStringLiteral("colours"), around(window, 120));
+                child<QRadioButton>(window, "ColoursDark")->click();
+                QTest::mouseClick(child<QPushButton>(window, "ColoursOk"), Qt::LeftButton);
+            },
+            [&] {
+                QTest::mouseClick(
+                    program->gl.ribbonButton(QStringLiteral("AdvPage5"), QStringLiteral("AdvGlowButton60")),
+                    Qt::LeftButton);
+            });
+        ribbon->setActivePage(ribbon->page(QStringLiteral("AdvPage1")));
+        save(QStringLiteral("dark-catalogue"));
+    }
+    {
+        auto program = start(folder, QStringLiteral("WERANT 2015-DEKLARACJE"));
+        QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage2"), QStringLiteral("AdvToolBarButton9")),
+                          Qt::LeftButton);
+        save(QStringLiteral("dark-declarations"));
+    }
+    {
+        auto program = start(folder, QStringLiteral("WERANT 2015 - TRANSPORT"));
+        save(QStringLiteral("dark-vehicles"));
+        QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage3"), QStringLiteral("AdvGlowButton44")),
+                          Qt::LeftButton);
+        save(QStringLiteral("dark-policies"));
+    }
+    ui::applyColourChoice(ui::ColourChoice::Light);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -294,7 +334,7 @@ int main(int argc, char** argv)
     Application application(argc, argv);
     application.setApplicationName(QStringLiteral("werant"));
     usePolish(application);
-    applyTheme(application, QStringLiteral("Silver"));
+    ui::applyColourChoice(ui::ColourChoice::Light);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
         qFatal("usage: werant_screenshots <demo program folder> <pictures folder>");
@@ -309,6 +349,7 @@ int main(int argc, char** argv)
     vehicles(folder);
     helpAndDownloads(folder);
     ribbon(folder);
+    darkScheme(folder);
     platform::Shell::setInstance(nullptr);
     return 0;
 }

@@ -26,6 +26,7 @@ class Retriever;
 }  // namespace werant::documents
 namespace werant::fleet {
 class Backups;
+class DesktopReminders;
 class PolicyBanner;
 class PolicySheet;
 class VehicleSheet;
@@ -77,6 +78,7 @@ public:
     fleet::PolicyBanner* vehicleBanner;  // above the vehicle list
     fleet::VehicleSheet* vehicles;
     fleet::PolicySheet* policies;
+    fleet::DesktopReminders* desktopReminders;  // owned by the main window
 
     // Behind the ribbon's commands; the first three are owned by the main window.
     links::WebLinks* webLinks;

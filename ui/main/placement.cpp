@@ -33,6 +33,16 @@ constexpr qint64 largestFile = 1024 * 1024;
 Placement Placement::load()
 {
     Placement placement;
+    if (!settingsReadable())
+        return placement;
+    const QSettings settings(file(), QSettings::IniFormat);
+    placement.normal = settings.value(QStringLiteral("window/normal")).toRect();
+    placement.maximized = settings.value(QStringLiteral("window/maximized"), true).toBool();
+    return placement;
+}
+
+bool Placement::settingsReadable()
+{
     // QSettings opens the file itself, waiting on a FIFO and reading a huge file whole: it is looked at first.
     const QString path = file();
     const QString refusal = RegularFile::refusal(path, largestFile);
@@ -41,12 +51,22 @@ Placement Placement::load()
                                     "werant: plik ustawień %1 %2; okno ma ustawienia domyślne, a plik "
                                     "zostaje, jaki jest")
                                     .arg(path, refusal);
-        return placement;
+        return false;
     }
-    const QSettings settings(path, QSettings::IniFormat);
-    placement.normal = settings.value(QStringLiteral("window/normal")).toRect();
-    placement.maximized = settings.value(QStringLiteral("window/maximized"), true).toBool();
-    return placement;
+    return true;
+}
+
+bool Placement::settingsWritable(const QString& lost)
+{
+    // QSettings reads the file again before it replaces it; one that was refused at start, and named then,
+    // is left as it is.
+    if (!RegularFile::refusal(file(), largestFile).isEmpty())
+        return false;
+    if (const QString refusal = writeRefusal(); !refusal.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("werant: %1; %2").arg(refusal, lost);
+        return false;
+    }
+    return true;
 }
 
 QString Placement::writeRefusal()
@@ -69,11 +89,8 @@ QString Placement::writeRefusal()
 
 void Placement::save() const
 {
-    // A file that was refused at start is left as it is; the placement is then not saved.
-    if (const QString refusal = writeRefusal(); !refusal.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("werant: %1; położenie okna nie zostało zapisane").arg(refusal);
+    if (!settingsWritable(QStringLiteral("położenie okna nie zostało zapisane")))
         return;
-    }
     QSettings settings(file(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("window/normal"), normal);
     settings.setValue(QStringLiteral("window/maximized"), maximized);

@@ -28,6 +28,13 @@ struct Placement {
     // long as it takes, so the file and its lock must be small regular files and the lock free.
     static QString writeRefusal();
 
+    // Whether QSettings may read `file()`: not when it is not a regular file of at most 1 MiB (a FIFO,
+    // a link, a huge file), which is then named in a warning.
+    static bool settingsReadable();
+    // Whether QSettings may write `file()`: it is readable, and its lock file is free and harmless.
+    // When not, a warning ends with `lost` (what was not saved).
+    static bool settingsWritable(const QString& lost);
+
     // The restored geometry to use on a screen whose free area is `available`: the saved one when it
     // fits there, otherwise three quarters of the screen.
     QRect normalOn(const QRect& available) const;

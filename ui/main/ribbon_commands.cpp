@@ -1,6 +1,7 @@
 #include "ribbon_commands.h"
 
 #include "catalogue/catalogue_sheet.h"
+#include "colours_window.h"
 #include "common/guard.h"
 #include "declarations/declarations_sheet.h"
 #include "downloads/downloads_sheet.h"
@@ -169,6 +170,9 @@ const std::vector<PageRow>& ribbonPages()
     static const RibbonCommand about{"AdvGlowButton59", "O programie", "about", {}, [](const CommandTargets& to) {
                                          to.about.exec();
                                      }};
+    static const RibbonCommand colours{"AdvGlowButton60", "Kolory", "colours", {}, [](const CommandTargets& to) {
+                                           chooseColours(to.window);
+                                       }};
     static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](const CommandTargets& to) {
                                            to.addOns.AdvGlowButton48Click();
                                        }};
@@ -243,7 +247,7 @@ const std::vector<PageRow>& ribbonPages()
             {"AdvPage5",
              "Ustawienia",
              true,
-             {{"", {&update, &backups, &vehicleRegister}}, {"Pomoc", {&manual, &about}}}},
+             {{"", {&update, &backups, &vehicleRegister, &colours}}, {"Pomoc", {&manual, &about}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              true,
@@ -253,7 +257,7 @@ const std::vector<PageRow>& ribbonPages()
             {"AdvPage10",
              "Ustawienia",
              true,
-             {{"", {&update, &backups, &vehicleRegister}}, {"Pomoc", {&manual, &about}}}},
+             {{"", {&update, &backups, &vehicleRegister, &colours}}, {"Pomoc", {&manual, &about}}}},
         };
     }();
     return pages;

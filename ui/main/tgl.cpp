@@ -8,6 +8,7 @@
 #include "downloads/downloads_sheet.h"
 #include "features.h"
 #include "fleet/backups.h"
+#include "fleet/desktop_reminders.h"
 #include "fleet/policy_sheet.h"
 #include "fleet/register_link.h"
 #include "fleet/vehicle_identifiers.h"
@@ -235,8 +236,9 @@ void Tgl::FormShow()
     }
 
     // Once start-up is over, however far it got, policies and vignettes that have expired or soon expire
-    // are named on the fleet sheets; nothing stops the start for them.
+    // are named on the fleet sheets and on the desktop; nothing stops the start for them.
     QTimer::singleShot(0, this, guarded([this] { features_->policies->refresh(); }));
+    QTimer::singleShot(0, this, guarded([this] { features_->desktopReminders->start(); }));
 
     // Opening the databases and reading the catalogue takes a moment.
     const widgets::BusyPointer busy;
