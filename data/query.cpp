@@ -194,6 +194,16 @@ int Query::recordCount()
     return loadedCount();
 }
 
+int Query::storedCount() const
+{
+    int count = 0;
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (!rows_.deleted(row))
+            ++count;
+    }
+    return count;
+}
+
 void Query::close()
 {
     if (!open_)

@@ -63,6 +63,8 @@ public:
     // The visible rows read so far: open() reads the first rows at once and the rest in the background,
     // a block at a time, so a large table shows at once. Everything that needs all rows reads them first.
     int loadedCount() const { return visible_.count(); }
+    // The rows read so far that are not deleted, whatever the filter.
+    int storedCount() const;
     bool fetchingRows() const { return reader_.pending(); }
     // Reads every row not read yet.
     void fetchAll();

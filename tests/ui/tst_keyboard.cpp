@@ -1,0 +1,521 @@
+// The program driven by the keyboard alone, through the real main window: key tips on the ribbon, the
+// window's keys, the lists and the dialogs; every step a key press sent where the keyboard focus is.
+#include "app/application.h"
+#include "app/program.h"
+#include "catalogue/catalogue_sheet.h"
+#include "data/fdb.h"
+#include "fleet/date_field.h"
+#include "fleet/vehicle_sheet.h"
+#include "links/browser_sheet.h"
+#include "links/web_addresses.h"
+#include "support/recorders.h"
+#include "support/test_main.h"
+#include "tools/demo/demo_folder.h"
+#include "ui/main/key_tips.h"
+#include "ui/main/ribbon.h"
+#include "ui/main/status_strip.h"
+#include "ui/main/tgl.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace werant;
+
+namespace {
+
+// Where the keys go: the focused control, else the active window.
+QWidget* keyTarget()
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        return focused;
+    return QApplication::activeWindow();
+}
+
+// Presses the keys of `sequence`, separated by blanks: "Alt" alone, key names as QKeySequence reads them
+// ("Ctrl+F1", "Esc", "Return", "Shift+Tab"), or letters.
+void press(const QString& sequence)
+{
+    for (const QString& name : sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QWidget* target = keyTarget();
+        QVERIFY2(target != nullptr, qPrintable(name));
+        if (name == QLatin1String("Alt")) {
+            QTest::keyClick(target, Qt::Key_Alt);
+            continue;
+        }
+        const QKeySequence key = QKeySequence::fromString(name);
+        QVERIFY2(key.count() == 1, qPrintable(name));
+        const QKeyCombination combination = key[0];
+        if (combination.key() == Qt::Key_Tab && combination.keyboardModifiers() & Qt::ShiftModifier)
+            QTest::keyClick(target, Qt::Key_Backtab, combination.keyboardModifiers());
+        else
+            QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    }
+}
+
+QString objectNameOf(const QWidget* widget)
+{
+    return widget != nullptr ? widget->objectName() : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<test::MessageRecorder> messages;
+    std::unique_ptr<test::ShellRecorder> shell;
+    std::unique_ptr<Program> program;
+
+    ui::Ribbon* ribbon() const { return program->gl.AdvToolBarPager1(); }
+    ui::KeyTips* tips() const { return program->gl.keyTips(); }
+    QStringList badgeTexts() const
+    {
+        QStringList texts;
+        for (const QLabel* badge : tips()->badges())
+            texts.append(badge->text());
+        return texts;
+    }
+
+    void activate()
+    {
+        QApplication::setActiveWindow(&program->gl);
+        program->gl.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program->gl));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("WERANT_UPDATE_SERVER", "http://127.0.0.1:1");
+        demo::make(dir.path());
+        QDir::setCurrent(dir.path());
+        messages = std::make_unique<test::MessageRecorder>();
+        shell = std::make_unique<test::ShellRecorder>();
+        // An edition without a ribbon rule: every page of the form is on offer.
+        program = std::make_unique<Program>(dir.path(), QStringLiteral("Trovix ZR"));
+        program->gl.resize(1200, 800);
+        program->gl.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&program->gl));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    void init()
+    {
+        activate();
+        tips()->hide();
+        ribbon()->setFolded(false);
+        ribbon()->setActivePage(ribbon()->page(QStringLiteral("AdvPage1")));
+        program->features.catalogue->clearFilter();
+        program->gl.showSheet(ui::Tgl::emptySheet);
+        program->gl.setFocus();
+        messages->messages.clear();
+        shell->opened.clear();
+        shell->started.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        program.reset();
+        shell.reset();
+        messages.reset();
+    }
+
+    // Key presses → the sheet shown, the ribbon page active and how far the key tips are open.
+    void keysReachCommandsAndPages_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("level");
+        using L = ui::KeyTips::Level;
+        const int empty = ui::Tgl::emptySheet;
+        QTest::newRow("Alt shows the page letters") << "Alt" << empty << "AdvPage1" << int(L::Pages);
+        QTest::newRow("F10 too") << "F10" << empty << "AdvPage1" << int(L::Pages);
+        QTest::newRow("Alt again hides them") << "Alt Alt" << empty << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("a page letter opens its page") << "Alt F" << empty << "AdvPage3" << int(L::Buttons);
+        QTest::newRow("a button letter runs its command") << "Alt F S" << 7 << "AdvPage3" << int(L::Hidden);
+        QTest::newRow("policies") << "F10 F P" << 9 << "AdvPage3" << int(L::Hidden);
+        QTest::newRow("documents") << "Alt D D" << 0 << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("policies") << "AdvPage3" << 9
+                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "PolicyGrid"};
+        QTest::newRow("my documents") << "Alt D M" << 6 << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("declarations") << "Alt E V" << 4 << "AdvPage2" << int(L::Hidden);
+        QTest::newRow("the second add-ons page") << "Alt T M" << 5 << "AdvPage8" << int(L::Hidden);
+        QTest::newRow("Esc goes back to the pages") << "Alt F Esc" << empty << "AdvPage3" << int(L::Pages);
+        QTest::newRow("and on to another page") << "Alt F Esc W K" << empty << "AdvPage6" << int(L::Hidden);
+        QTest::newRow("Esc twice leaves") << "Alt F Esc Esc" << empty << "AdvPage3" << int(L::Hidden);
+        QTest::newRow("a letter of no page does nothing") << "Alt Q" << empty << "AdvPage1" << int(L::Pages);
+        QTest::newRow("a letter of no button does nothing") << "Alt F Q" << empty << "AdvPage3" << int(L::Buttons);
+        QTest::newRow("an arrow key leaves the tips") << "Alt Down" << empty << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("a letter without tips is no command") << "F S" << empty << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("Alt with a letter shows no tips") << "Alt+F" << empty << "AdvPage1" << int(L::Hidden);
+        QTest::newRow("Ctrl+Tab: the next page") << "Ctrl+Tab" << empty << "AdvPage2" << int(L::Hidden);
+        QTest::newRow("Ctrl+PgDown twice") << "Ctrl+PgDown Ctrl+PgDown" << empty << "AdvPage3" << int(L::Hidden);
+        QTest::newRow("Ctrl+PgUp from the first shown page goes round")
+            << "Ctrl+PgUp" << empty << "AdvPage10" << int(L::Hidden);
+        QTest::newRow("Ctrl+Shift+Tab") << "Ctrl+Tab Ctrl+Tab Ctrl+Shift+Tab" << empty << "AdvPage2" << int(L::Hidden);
+    }
+    void keysReachCommandsAndPages()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, sheet);
+        QFETCH(QString, page);
+        QFETCH(int, level);
+        press(keys);
+        QCOMPARE(program->gl.currentSheet(), sheet);
+        QCOMPARE(ribbon()->activePage()->objectName(), page);
+        QCOMPARE(int(tips()->level()), level);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // The badges show the letters of what can be picked: the shown page tabs, then the page's buttons.
+    void badgesShowTheLettersOnOffer()
+    {
+        press(QStringLiteral("F10"));
+        QStringList pageLetters;
+        for (const ui::RibbonPage* page : ribbon()->visiblePages())
+            pageLetters.append(page->keyTip());
+        QCOMPARE(badgeTexts(), pageLetters);
+        QCOMPARE(badgeTexts(), (QStringList{"D", "E", "F", "A", "U", "W", "T", "S"}));
+        for (const QLabel* badge : tips()->badges())
+            QVERIFY(badge->isVisible());
+        press(QStringLiteral("E"));
+        QCOMPARE(badgeTexts(), (QStringList{"C", "P", "L", "O", "V", "I", "M"}));
+        // Each badge lies on its button.
+        const QList<ui::RibbonGroup::KeyTip> keyTips = ribbon()->activePage()->keyTips();
+        for (qsizetype at = 0; at < keyTips.size(); ++at) {
+            const QLabel* badge = tips()->badges().at(at);
+            const QRect button(keyTips.at(at).button->mapTo(&program->gl, QPoint(0, 0)), keyTips.at(at).button->size());
+            QVERIFY2(button.contains(badge->geometry().center()), qPrintable(badge->text()));
+        }
+        press(QStringLiteral("Esc Esc"));
+        QVERIFY(tips()->badges().isEmpty());
+    }
+
+    // While tips are shown a letter is theirs: it is not typed into the focused field.
+    void tipsTakeTheLetterFromTheFocusedControl()
+    {
+        program->gl.showSheet(documents::CatalogueSheet::sheetNumber);
+        QTreeView* tree = program->features.catalogue->TreeView2();
+        tree->setFocus();
+        const QModelIndex before = tree->currentIndex();
+        press(QStringLiteral("Alt F"));
+        QCOMPARE(tree->currentIndex(), before);
+        QCOMPARE(tips()->level(), ui::KeyTips::Level::Buttons);
+        press(QStringLiteral("Esc Esc"));
+        QCOMPARE(QApplication::focusWidget(), tree);
+    }
+
+    // Ctrl+F1 folds the ribbon to its tabs and unfolds it; a page picked by its letter on a folded
+    // ribbon opens over it and the ribbon folds again once the command ran.
+    void ctrlF1FoldsTheRibbon()
+    {
+        press(QStringLiteral("Ctrl+F1"));
+        QVERIFY(ribbon()->isFolded());
+        press(QStringLiteral("Alt F"));
+        QVERIFY(!ribbon()->isFolded());
+        press(QStringLiteral("S"));
+        QCOMPARE(program->gl.currentSheet(), fleet::VehicleSheet::sheetNumber);
+        QVERIFY(ribbon()->isFolded());
+        press(QStringLiteral("Ctrl+F1"));
+        QVERIFY(!ribbon()->isFolded());
+    }
+
+    // Finding a document and fetching it, from the ribbon to the list and back to the whole list.
+    void searchFetchAndClearWithKeys()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        QString typedInto;
+        QTimer::singleShot(0, this, [&typedInto] {
+            typedInto = objectNameOf(QApplication::focusWidget());
+            press(QStringLiteral("u m o w a Return"));
+        });
+        press(QStringLiteral("Alt D S"));
+        QCOMPARE(typedInto, QStringLiteral("Edit1"));
+        QCOMPARE(program->gl.currentSheet(), documents::CatalogueSheet::sheetNumber);
+        const int found = addok.recordCount();
+        QVERIFY(found > 0 && found < all);
+        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+        ui::StatusStrip* status = program->gl.statusStrip();
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->count()->text(), ui::StatusStrip::documents(found, all));
+        QCOMPARE(status->filter()->text(), QStringLiteral("Nazwa zawiera: umowa"));
+        QVERIFY(status->clearButton()->isVisible());
+
+        // Enter on the highlighted document fetches it: here its copy is there already and is opened.
+        press(QStringLiteral("End"));
+        QCOMPARE(addok.currentRow(), found - 1);
+        const QString copy = dir.filePath(
+            QStringLiteral("Pobrane/%1/%2")
+                .arg(addok.field(QStringLiteral("patch")).toString().replace(QLatin1Char('\\'), QLatin1Char('/')),
+                     addok.field(QStringLiteral("nazwa")).toString()));
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QFile local(copy);
+        QVERIFY(local.open(QIODevice::WriteOnly));
+        local.close();
+        press(QStringLiteral("Return"));
+        QCOMPARE(shell->opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath())});
+
+        // Esc in the list brings every document back, and the keys stay in the list.
+        press(QStringLiteral("Esc"));
+        QCOMPARE(addok.recordCount(), all);
+        QCOMPARE(status->count()->text(), ui::StatusStrip::documents(all, all));
+        QVERIFY(!status->filter()->isVisible());
+        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // A search that finds nothing says so; one key gives the whole list back.
+    void emptySearchThenOneKeyBringsEverythingBack()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        QTimer::singleShot(0, this, [] { press(QStringLiteral("q q q q Return")); });
+        press(QStringLiteral("Alt D S"));
+        QCOMPARE(messages->messages, QStringList{"nie znalazłem żadnego dokumentu"});
+        QCOMPARE(addok.recordCount(), 0);
+        QCOMPARE(program->gl.statusStrip()->count()->text(), ui::StatusStrip::documents(0, all));
+        press(QStringLiteral("Esc"));
+        QCOMPARE(addok.recordCount(), all);
+    }
+
+    // Esc closes the search window and nothing is searched.
+    void escapeInTheSearchWindowSearchesNothing()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        QTimer::singleShot(0, this, [] { press(QStringLiteral("q q q q Esc")); });
+        press(QStringLiteral("Alt D S"));
+        QCOMPARE(addok.recordCount(), all);
+        QVERIFY(!addok.filtered());
+        QCOMPARE(program->gl.currentSheet(), ui::Tgl::emptySheet);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Moving through the categories with the arrow keys filters the list once the keys rest.
+    void categoryKeysFilterTheList()
+    {
+        data::Query& addok = program->fdb.addok;
+        press(QStringLiteral("Alt D D"));
+        QTreeView* tree = program->features.catalogue->TreeView2();
+        tree->setFocus();
+        press(QStringLiteral("Home Down"));
+        QTRY_VERIFY(addok.filtered());
+        QCOMPARE(program->gl.statusStrip()->filter()->text(),
+                 QStringLiteral("Kategoria: %1").arg(tree->currentIndex().data().toString()));
+        QCOMPARE(QApplication::focusWidget(), tree);
+        // The status bar's action clears the filter too, and hands the keys to the list.
+        program->gl.statusStrip()->clearButton()->click();
+        QVERIFY(!addok.filtered());
+        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+    }
+
+    void vehicleSheetCountsTheVehicles()
+    {
+        press(QStringLiteral("Alt F S"));
+        const QString count = program->gl.statusStrip()->count()->text();
+        QCOMPARE(count, ui::StatusStrip::vehicles(program->fdb.adauta.recordCount()));
+        QVERIFY(program->fdb.adauta.recordCount() > 0);
+        QVERIFY(!program->gl.statusStrip()->filter()->isVisible());
+        press(QStringLiteral("Alt F P"));
+        QVERIFY(!program->gl.statusStrip()->isVisible());
+    }
+
+    // The vehicle window by keys alone: Tab reaches "Dodaj ", typing starts in the first field, Enter saves.
+    void vehicleAddedWithKeys()
+    {
+        data::Query& adauta = program->fdb.adauta;
+        press(QStringLiteral("Alt F S"));
+        const int before = adauta.recordCount();
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        press(QStringLiteral("Tab"));
+        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("AdvGlowButton40"));
+        QString typedInto;
+        QTimer::singleShot(0, this, [&typedInto] {
+            QVERIFY(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+            typedInto = objectNameOf(QApplication::focusWidget());
+            press(QStringLiteral("W X Space 9 9 9 9 Return"));
+        });
+        press(QStringLiteral("Space"));
+        QCOMPARE(typedInto, QStringLiteral("NRREJ"));
+        QCOMPARE(adauta.recordCount(), before + 1);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // In the vehicle window Alt and a label's underlined letter reach that label's field, each letter once
+    // on each page, and "Ok" and "Anuluj" keep theirs.
+    void vehicleWindowMnemonicsReachEveryField()
+    {
+        press(QStringLiteral("Alt F S"));
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        QStringList failures;
+        int reached = 0;
+        QTimer::singleShot(0, this, [&failures, &reached] {
+            QWidget* window = QApplication::activeModalWidget();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QSet<QChar> letters{u'o', u'a'};
+                for (QLabel* label : pages->widget(page)->findChildren<QLabel*>()) {
+                    if (label->buddy() == nullptr)
+                        continue;
+                    const QString text = label->text();
+                    const qsizetype mark = text.indexOf(QLatin1Char('&'));
+                    if (mark < 0 || mark + 1 >= text.size()) {
+                        failures.append(text + QStringLiteral(": no mnemonic"));
+                        continue;
+                    }
+                    const QChar letter = text.at(mark + 1).toLower();
+                    if (letters.contains(letter))
+                        failures.append(text + QStringLiteral(": a letter taken on its page"));
+                    letters.insert(letter);
+                    press(QStringLiteral("Alt+") + letter.toUpper());
+                    if (QApplication::focusWidget() != label->buddy())
+                        failures.append(text + QStringLiteral(": focus on ") +
+                                        objectNameOf(QApplication::focusWidget()));
+                    ++reached;
+                }
+            }
+            pages->setCurrentIndex(0);
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Tab Tab Space"));
+        QCOMPARE(failures, QStringList());
+        QVERIFY(reached > 10);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Enter in the notes starts a new line, Esc leaves without saving; a half-typed date is refused with
+    // the focus on it and its text selected, so typing replaces it.
+    void vehicleWindowEnterEscapeAndRefusal()
+    {
+        data::Query& adauta = program->fdb.adauta;
+        press(QStringLiteral("Alt F S"));
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        press(QStringLiteral("Home"));
+        const QVariant notes = adauta.field(QStringLiteral("UWAGI"));
+        const QVariant registered = adauta.field(QStringLiteral("DATAREJ"));
+        QString refusedFocus, refusedSelection, notesText;
+        bool openAfterNotes = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* date = window->findChild<fleet::DateField*>(QStringLiteral("DATAREJ"));
+            auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            pages->setCurrentWidget(pages->widget(0));
+            for (int page = 0; page < pages->count() && !pages->currentWidget()->isAncestorOf(date); ++page)
+                press(QStringLiteral("Ctrl+Tab"));
+            date->setFocus();
+            press(QStringLiteral("Ctrl+A 1 2 . 0 Return"));
+            refusedFocus = objectNameOf(QApplication::focusWidget());
+            refusedSelection = date->selectedText();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Tab Tab Space"));
+        QCOMPARE(messages->messages.size(), 1);
+        QCOMPARE(refusedFocus, QStringLiteral("DATAREJ"));
+        QCOMPARE(refusedSelection, QStringLiteral("12.0"));
+        QCOMPARE(adauta.field(QStringLiteral("DATAREJ")), registered);
+
+        messages->messages.clear();
+        QTimer::singleShot(0, this, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* memo = window->findChild<QPlainTextEdit*>();
+            auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            while (!pages->currentWidget()->isAncestorOf(memo))
+                press(QStringLiteral("Ctrl+Tab"));
+            memo->setFocus();
+            press(QStringLiteral("Ctrl+End a Return b"));
+            openAfterNotes = window->isVisible();
+            notesText = memo->toPlainText();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Space"));
+        QVERIFY(openAfterNotes);
+        QVERIFY2(notesText.endsWith(QStringLiteral("a\nb")), qPrintable(notesText));
+        QCOMPARE(adauta.field(QStringLiteral("UWAGI")), notes);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Tab goes round every control of the window in reading order: the title bar, the ribbon's tabs, its
+    // fold button and the active page's buttons, the sheet's controls, the status bar; Shift+Tab goes back.
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QStringList>("order");
+        const QStringList top{"ApplicationButton", "MinimizeButton", "MaximizeButton",
+                              "CloseButton",       "RibbonTabs",     "FoldButton"};
+        QTest::newRow("documents") << "AdvPage1" << 0 << top + QStringList{"AdvToolBarButton11",
+                                                                           "AdvToolBarButton12",
+                                                                           "AdvToolBarButton15",
+                                                                           "TreeView2",
+                                                                           "DBGrid2",
+                                                                           "AdvSmoothSlider2",
+                                                                           "AdvGlowButton7"};
+        QTest::newRow("vehicles") << "AdvPage3" << 7
+                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "DBGrid6",
+                                                       "AdvGlowButton40", "AdvGlowButton42", "AdvGlowButton41"};
+        QTest::newRow("policies") << "AdvPage3" << 9
+                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "PolicyGrid"};
+        QTest::newRow("my documents") << "AdvPage5" << 6
+                                      << top + QStringList{"AdvGlowButton45", "AdvGlowButton57", "TreeView1",
+                                                           "FileListBoxEx2"};
+    }
+    void tabOrder()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, sheet);
+        QFETCH(QStringList, order);
+        ribbon()->setActivePage(ribbon()->page(page));
+        program->gl.showSheet(sheet);
+        QWidget* first = program->gl.AdvToolBarPager1()->findChild<QWidget*>(order.front());
+        first->setFocus(Qt::TabFocusReason);
+        QStringList reached{objectNameOf(QApplication::focusWidget())};
+        for (qsizetype step = 1; step < order.size() + 1; ++step) {
+            press(QStringLiteral("Tab"));
+            reached.append(objectNameOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(reached, order + QStringList{order.front()});
+        QStringList back;
+        for (qsizetype step = 0; step < order.size(); ++step) {
+            press(QStringLiteral("Shift+Tab"));
+            back.prepend(objectNameOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(back, order);
+    }
+
+    void countsGroupThousandsThePolishWay_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("all");
+        QTest::addColumn<QString>("told");
+        const QChar space(0x00A0);
+        QTest::newRow("few") << 3 << 12 << "Dokumenty: 3 z 12";
+        QTest::newRow("thousands") << 248 << 100000 << QString("Dokumenty: 248 z 100" + space + "000");
+        QTest::newRow("nothing found") << 0 << 1234567 << QString("Dokumenty: 0 z 1" + space + "234" + space + "567");
+    }
+    void countsGroupThousandsThePolishWay()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, all);
+        QFETCH(QString, told);
+        QCOMPARE(ui::StatusStrip::documents(shown, all), told);
+    }
+};
+
+WERANT_TEST_MAIN(KeyboardTest, werant::Application)
+#include "tst_keyboard.moc"
