@@ -32,12 +32,38 @@ using namespace werant;
 
 namespace {
 
-// Where the keys go: the focused control, else the active window.
+QWidget* mainWindow = nullptr;
+
+// Where the keys go: the focused control, else the active window. A desktop gives the main window back
+// its activation when a window over it closes; the offscreen platform leaves the closed one active.
 QWidget* keyTarget()
 {
+    const QWidget* active = QApplication::activeWindow();
+    if ((active == nullptr || !active->isVisible()) && mainWindow != nullptr)
+        QApplication::setActiveWindow(mainWindow);
     if (QWidget* focused = QApplication::focusWidget())
         return focused;
     return QApplication::activeWindow();
+}
+
+// The modal window a key opened, once it has the keyboard.
+QWidget* modalWindow()
+{
+    QWidget* window = QApplication::activeModalWidget();
+    if (window != nullptr && !QTest::qWaitForWindowActive(window))
+        qWarning("the modal window %s did not get the keyboard", qPrintable(window->objectName()));
+    return window;
+}
+
+// Alt and the underlined letter of the label of `field`.
+QString mnemonicOf(const QWidget* field)
+{
+    for (const QLabel* label : field->window()->findChildren<QLabel*>()) {
+        const qsizetype mark = label->text().indexOf(QLatin1Char('&'));
+        if (label->buddy() == field && mark >= 0 && mark + 1 < label->text().size())
+            return QStringLiteral("Alt+") + label->text().at(mark + 1).toUpper();
+    }
+    return QStringLiteral("<no mnemonic>");
 }
 
 // Presses the keys of `sequence`, separated by blanks: "Alt" alone, key names as QKeySequence reads them
@@ -105,6 +131,7 @@ private slots:
         program = std::make_unique<Program>(dir.path(), QStringLiteral("Trovix ZR"));
         program->gl.resize(1200, 800);
         program->gl.show();
+        mainWindow = &program->gl;
         QVERIFY(QTest::qWaitForWindowExposed(&program->gl));
         QCOMPARE(messages->messages, QStringList());
     }
@@ -125,6 +152,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        mainWindow = nullptr;
         program.reset();
         shell.reset();
         messages.reset();
@@ -213,7 +241,7 @@ private slots:
         QCOMPARE(tree->currentIndex(), before);
         QCOMPARE(tips()->level(), ui::KeyTips::Level::Buttons);
         press(QStringLiteral("Esc Esc"));
-        QCOMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(keyTarget(), tree);
     }
 
     // Ctrl+F1 folds the ribbon to its tabs and unfolds it; a page picked by its letter on a folded
@@ -238,6 +266,7 @@ private slots:
         const int all = addok.recordCount();
         QString typedInto;
         QTimer::singleShot(0, this, [&typedInto] {
+            modalWindow();
             typedInto = objectNameOf(QApplication::focusWidget());
             press(QStringLiteral("u m o w a Return"));
         });
@@ -246,7 +275,7 @@ private slots:
         QCOMPARE(program->gl.currentSheet(), documents::CatalogueSheet::sheetNumber);
         const int found = addok.recordCount();
         QVERIFY(found > 0 && found < all);
-        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
         ui::StatusStrip* status = program->gl.statusStrip();
         QVERIFY(status->isVisible());
         QCOMPARE(status->count()->text(), ui::StatusStrip::documents(found, all));
@@ -272,7 +301,7 @@ private slots:
         QCOMPARE(addok.recordCount(), all);
         QCOMPARE(status->count()->text(), ui::StatusStrip::documents(all, all));
         QVERIFY(!status->filter()->isVisible());
-        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
         QCOMPARE(messages->messages, QStringList());
     }
 
@@ -281,7 +310,10 @@ private slots:
     {
         data::Query& addok = program->fdb.addok;
         const int all = addok.recordCount();
-        QTimer::singleShot(0, this, [] { press(QStringLiteral("q q q q Return")); });
+        QTimer::singleShot(0, this, [] {
+            modalWindow();
+            press(QStringLiteral("q q q q Return"));
+        });
         press(QStringLiteral("Alt D S"));
         QCOMPARE(messages->messages, QStringList{"nie znalazłem żadnego dokumentu"});
         QCOMPARE(addok.recordCount(), 0);
@@ -295,7 +327,10 @@ private slots:
     {
         data::Query& addok = program->fdb.addok;
         const int all = addok.recordCount();
-        QTimer::singleShot(0, this, [] { press(QStringLiteral("q q q q Esc")); });
+        QTimer::singleShot(0, this, [] {
+            modalWindow();
+            press(QStringLiteral("q q q q Esc"));
+        });
         press(QStringLiteral("Alt D S"));
         QCOMPARE(addok.recordCount(), all);
         QVERIFY(!addok.filtered());
@@ -314,11 +349,11 @@ private slots:
         QTRY_VERIFY(addok.filtered());
         QCOMPARE(program->gl.statusStrip()->filter()->text(),
                  QStringLiteral("Kategoria: %1").arg(tree->currentIndex().data().toString()));
-        QCOMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(keyTarget(), tree);
         // The status bar's action clears the filter too, and hands the keys to the list.
         program->gl.statusStrip()->clearButton()->click();
         QVERIFY(!addok.filtered());
-        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("DBGrid2"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
     }
 
     void vehicleSheetCountsTheVehicles()
@@ -340,10 +375,10 @@ private slots:
         const int before = adauta.recordCount();
         program->gl.vehicles()->DBGrid6()->setFocus();
         press(QStringLiteral("Tab"));
-        QCOMPARE(objectNameOf(QApplication::focusWidget()), QStringLiteral("AdvGlowButton40"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("AdvGlowButton40"));
         QString typedInto;
         QTimer::singleShot(0, this, [&typedInto] {
-            QVERIFY(QTest::qWaitForWindowActive(QApplication::activeModalWidget()));
+            QVERIFY(modalWindow() != nullptr);
             typedInto = objectNameOf(QApplication::focusWidget());
             press(QStringLiteral("W X Space 9 9 9 9 Return"));
         });
@@ -362,8 +397,8 @@ private slots:
         QStringList failures;
         int reached = 0;
         QTimer::singleShot(0, this, [&failures, &reached] {
-            QWidget* window = QApplication::activeModalWidget();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QWidget* window = modalWindow();
+            QVERIFY(window != nullptr);
             auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
             for (int page = 0; page < pages->count(); ++page) {
                 pages->setCurrentIndex(page);
@@ -410,14 +445,15 @@ private slots:
         QString refusedFocus, refusedSelection, notesText;
         bool openAfterNotes = false;
         QTimer::singleShot(0, this, [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QWidget* window = modalWindow();
+            QVERIFY(window != nullptr);
             auto* date = window->findChild<fleet::DateField*>(QStringLiteral("DATAREJ"));
             auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
             pages->setCurrentWidget(pages->widget(0));
             for (int page = 0; page < pages->count() && !pages->currentWidget()->isAncestorOf(date); ++page)
                 press(QStringLiteral("Ctrl+Tab"));
-            date->setFocus();
+            press(mnemonicOf(date));
+            QCOMPARE(QApplication::focusWidget(), date);
             press(QStringLiteral("Ctrl+A 1 2 . 0 Return"));
             refusedFocus = objectNameOf(QApplication::focusWidget());
             refusedSelection = date->selectedText();
@@ -431,13 +467,15 @@ private slots:
 
         messages->messages.clear();
         QTimer::singleShot(0, this, [&] {
-            QWidget* window = QApplication::activeModalWidget();
-            QVERIFY(QTest::qWaitForWindowActive(window));
+            QWidget* window = modalWindow();
+            QVERIFY(window != nullptr);
             auto* memo = window->findChild<QPlainTextEdit*>();
             auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
             while (!pages->currentWidget()->isAncestorOf(memo))
                 press(QStringLiteral("Ctrl+Tab"));
-            memo->setFocus();
+            for (int step = 0; step < 10 && QApplication::focusWidget() != memo; ++step)
+                press(QStringLiteral("Tab"));
+            QCOMPARE(QApplication::focusWidget(), memo);
             press(QStringLiteral("Ctrl+End a Return b"));
             openAfterNotes = window->isVisible();
             notesText = memo->toPlainText();
@@ -484,16 +522,16 @@ private slots:
         program->gl.showSheet(sheet);
         QWidget* first = program->gl.AdvToolBarPager1()->findChild<QWidget*>(order.front());
         first->setFocus(Qt::TabFocusReason);
-        QStringList reached{objectNameOf(QApplication::focusWidget())};
+        QStringList reached{objectNameOf(keyTarget())};
         for (qsizetype step = 1; step < order.size() + 1; ++step) {
             press(QStringLiteral("Tab"));
-            reached.append(objectNameOf(QApplication::focusWidget()));
+            reached.append(objectNameOf(keyTarget()));
         }
         QCOMPARE(reached, order + QStringList{order.front()});
         QStringList back;
         for (qsizetype step = 0; step < order.size(); ++step) {
             press(QStringLiteral("Shift+Tab"));
-            back.prepend(objectNameOf(QApplication::focusWidget()));
+            back.prepend(objectNameOf(keyTarget()));
         }
         QCOMPARE(back, order);
     }

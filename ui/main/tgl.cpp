@@ -272,8 +272,8 @@ void Tgl::addWindowKeys()
         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
         [this] { ribbon_->stepActivePage(1); });
     add("PreviousRibbonPage", QStringLiteral("Poprzednia strona wstążki"),
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-         QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        // Shift+Tab comes as Backtab.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         [this] { ribbon_->stepActivePage(-1); });
     add("Quit", QStringLiteral("Zakończ"), {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
         [this] { closeButtonClick(); });
