@@ -12,6 +12,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+TITLE = "Trovix ZR"
 CONTROLS = {
     Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.RADIO_BUTTON,
     Atspi.Role.PAGE_TAB, Atspi.Role.TABLE, Atspi.Role.TREE, Atspi.Role.TREE_TABLE, Atspi.Role.LIST,
@@ -53,7 +54,12 @@ def main():
         print("the program is not on the accessibility bus")
         return 1
     failures = []
-    window = app.get_child_at_index(0)
+    windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+    named = [w for w in windows if w is not None and w.get_name() == TITLE]
+    if not named:
+        print("no window named %r among %r" % (TITLE, [w.get_name() for w in windows if w is not None]))
+        return 1
+    window = named[0]
     if window.get_role() != Atspi.Role.FRAME:
         failures.append("the window is announced as %s, not as a frame" % window.get_role_name())
     nodes = []
