@@ -65,6 +65,7 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
 
     tree_->setObjectName(QStringLiteral("TreeView2"));
     tree_->setAccessibleName(QStringLiteral("Kategorie"));
+    tree_->setAccessibleDescription(QStringLiteral("Wybrana kategoria zawęża listę dokumentów"));
     tree_->setModel(categoryTree_);
     tree_->setHeaderHidden(true);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -83,6 +84,8 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     connect(treeKeys_, &QTimer::timeout, this, guarded([this] { TreeView2Click(); }));
 
     grid_->setAccessibleName(QStringLiteral("Dokumenty"));
+    grid_->setAccessibleDescription(
+        QStringLiteral("Enter pobiera albo otwiera dokument, Esc pokazuje wszystkie dokumenty"));
     connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, guarded([this] { DBGrid2DblClick(); }));
     connect(grid_, &widgets::DbGrid::escapePressed, this, guarded([this] { clearFilter(); }));
 

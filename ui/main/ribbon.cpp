@@ -142,12 +142,16 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("RibbonTabs"));
     tabs_->setAccessibleName(QStringLiteral("Strony wstążki"));
+    tabs_->setAccessibleDescription(
+        QStringLiteral("Następna strona: Ctrl+Tab lub Ctrl+PgDn, poprzednia: Ctrl+Shift+Tab "
+                       "lub Ctrl+PgUp; litery stron po naciśnięciu Alt lub F10"));
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
     tabRow->addWidget(tabs_, 1);
     fold_ = new QToolButton(this);
     fold_->setObjectName(QStringLiteral("FoldButton"));
     fold_->setAccessibleName(QStringLiteral("Zwiń wstążkę"));
+    fold_->setAccessibleDescription(QStringLiteral("Zwija wstążkę do kart stron i rozwija ją (Ctrl+F1)"));
     fold_->setCheckable(true);
     fold_->setArrowType(Qt::UpArrow);
     fold_->setAutoRaise(true);
