@@ -174,8 +174,6 @@ private slots:
         QTest::newRow("a button letter runs its command") << "Alt F S" << 7 << "AdvPage3" << int(L::Hidden);
         QTest::newRow("policies") << "F10 F P" << 9 << "AdvPage3" << int(L::Hidden);
         QTest::newRow("documents") << "Alt D D" << 0 << "AdvPage1" << int(L::Hidden);
-        QTest::newRow("policies") << "AdvPage3" << 9
-                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "PolicyGrid"};
         QTest::newRow("my documents") << "Alt D M" << 6 << "AdvPage1" << int(L::Hidden);
         QTest::newRow("declarations") << "Alt E V" << 4 << "AdvPage2" << int(L::Hidden);
         QTest::newRow("the second add-ons page") << "Alt T M" << 5 << "AdvPage8" << int(L::Hidden);
@@ -543,8 +541,11 @@ private slots:
         QTest::addColumn<QString>("told");
         const QChar space(0x00A0);
         QTest::newRow("few") << 3 << 12 << "Dokumenty: 3 z 12";
-        QTest::newRow("thousands") << 248 << 100000 << QString("Dokumenty: 248 z 100" + space + "000");
-        QTest::newRow("nothing found") << 0 << 1234567 << QString("Dokumenty: 0 z 1" + space + "234" + space + "567");
+        QTest::newRow("thousands") << 248 << 100000
+                                   << QStringLiteral("Dokumenty: 248 z 100") + space + QStringLiteral("000");
+        QTest::newRow("nothing found") << 0 << 1234567
+                                       << QStringLiteral("Dokumenty: 0 z 1") + space + QStringLiteral("234") + space +
+                                              QStringLiteral("567");
     }
     void countsGroupThousandsThePolishWay()
     {
