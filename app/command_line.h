@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QCoreApplication;
 
 namespace werant {
@@ -15,7 +17,8 @@ namespace werant {
 void describeApplication();
 
 struct CommandLine {
-    QString programFolder;  // --program-folder, empty when not given
+    QString programFolder;               // --program-folder, empty when not given
+    std::optional<QString> registerUri;  // --register, none when not given (empty: back to the local files)
 
     // The first line of --help: what the build's edition offers. The update check is named only where
     // the build can check (it carries the maker's update key).
@@ -28,6 +31,12 @@ struct CommandLine {
     // with 0 when the copy is written, otherwise with 1 and the reason on the error output (also when a
     // running program holds the program folder). Returns when it is not asked.
     static void answerBackupRequest(int argc, char** argv);
+    // --init-register, --import-register FILE and --export-register FILE work on the register named by
+    // --register URI (or kept in the settings) without a window and end the process: with 0 and what was
+    // done on the standard output, otherwise with 1 and the reason on the error output. The password
+    // comes from libpq's own sources, or is asked for on the terminal without echo. Returns when none is
+    // asked.
+    static void answerRegisterRequests(int argc, char** argv);
     // Reads the options left once the application object has taken Qt's own; a wrong option prints its
     // reason and ends the process.
     static CommandLine read(const QCoreApplication& application);

@@ -10,6 +10,7 @@
 #include "program.h"
 #include "program_folder.h"
 #include "theme.h"
+#include "ui/main/register_setting.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     werant::describeApplication();
     werant::CommandLine::answerInformationRequests(argc, argv);
     werant::CommandLine::answerBackupRequest(argc, argv);
+    werant::CommandLine::answerRegisterRequests(argc, argv);
     werant::links::BrowserSheet::prepareApplication();
     werant::Application application(argc, argv);
     werant::usePolish(application);
@@ -52,7 +54,22 @@ int main(int argc, char** argv)
     if (folder.becomesCurrent)
         QDir::setCurrent(folder.path);
 
+    // --register keeps the register's address for the starts to come; without it the kept one is used.
+    QString registerUri;
+    try {
+        if (commandLine.registerUri) {
+            registerUri = *commandLine.registerUri;
+            werant::ui::RegisterSetting::save(registerUri);
+        } else {
+            registerUri = werant::ui::RegisterSetting::load();
+        }
+    } catch (const werant::Error& error) {
+        werant::Application::showError(error.message());
+        return 1;
+    }
+
     werant::Program program(folder.path, werant::edition::buildTitle(), folder.layout);
+    program.gl.setRegister(registerUri);
     program.gl.showAtStart();
     return werant::Application::exec();
 }

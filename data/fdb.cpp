@@ -3,8 +3,13 @@
 #include "common/database_files.h"
 #include "common/error.h"
 #include "declarations_swap.h"
+#include "register_schema.h"
+#include "server_table.h"
+
+#include "common/guard.h"
 
 #include <QDir>
+#include <QSocketNotifier>
 
 #include <limits>
 
@@ -81,9 +86,49 @@ void Tfdb::connectOthers()
     for (auto [connection, file] :
          {std::pair{&adConnection2, databaseFiles::counter}, std::pair{&aDConnection3, databaseFiles::declarations},
           std::pair{&aDConnection4, databaseFiles::vehicles}}) {
+        // The register on the server is the only one: a local file beside it would fork it.
+        if (register_ && connection != &aDConnection3)
+            continue;
         connection->setDatabase(pathOf(file));
         connection->connect();
     }
+}
+
+void Tfdb::connectRegister(const QString& uri, const QString& password)
+{
+    ServerConnection::checkUri(uri);
+    auto server = std::make_unique<ServerConnection>(uri);
+    server->connect(password);
+    checkRegister(*server);
+    register_ = std::move(server);
+    for (auto [query, table] : {std::pair{&adid, "id"}, std::pair{&adauta, "auta"}, std::pair{&adac, "ac"},
+                                std::pair{&adoc, "oc"}, std::pair{&adnw, "nw"}, std::pair{&adwin, "wineta"}})
+        query->setHome(std::make_unique<ServerTable>(*register_, QString::fromLatin1(table)));
+    listen();
+}
+
+void Tfdb::listen()
+{
+    register_->execScript(QByteArray("LISTEN ") + vehiclesChannel);
+    delete notifier_;
+    notifier_ = new QSocketNotifier(qintptr(register_->socket()), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, guarded([this] {
+                const bool changed = !register_->notifications().isEmpty();
+                // A lost server leaves the socket readable for good; the next use reports it.
+                if (!register_->connected())
+                    notifier_->setEnabled(false);
+                if (changed)
+                    emit vehiclesChangedElsewhere();
+            }));
+}
+
+void Tfdb::reconnectRegister(const QString& password)
+{
+    if (!register_)
+        return;
+    register_->connect(password);
+    checkRegister(*register_);
+    listen();
 }
 
 void Tfdb::openStartupQueries()

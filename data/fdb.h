@@ -5,9 +5,14 @@
 #include "connection.h"
 #include "data_source.h"
 #include "query.h"
+#include "server_connection.h"
 
 #include <QObject>
 #include <QString>
+
+class QSocketNotifier;
+
+#include <memory>
 
 namespace werant::data {
 
@@ -28,8 +33,25 @@ public:
     static void checkCatalogue(const QString& path);
     // Connects the document database to `fileName` (closing it first when it is open).
     void connectDocuments(const QString& fileName);
-    // Connects the identifier, declarations and vehicles databases, in this order.
+    // Connects the identifier, declarations and vehicles databases, in this order; with the register on a
+    // server, only the declarations database.
     void connectOthers();
+    // Keeps the vehicles, the policy tables and the identifier counter in the register on the PostgreSQL
+    // server at `uri` instead of auta.db and selvo.db, and listens for changes made on other computers.
+    // `password`, when given, serves this connection and is not kept. Throws with libpq's reason, for a URI
+    // that holds a password, and when the server holds no register of this program's version. Call it
+    // before the start-up queries open.
+    void connectRegister(const QString& uri, const QString& password = {});
+    // Connects to the register again after the server was lost; the queries keep their rows.
+    void reconnectRegister(const QString& password = {});
+    // The register's connection; null while the fleet lives in the local files.
+    ServerConnection* registerServer() const { return register_.get(); }
+
+signals:
+    // Another computer saved vehicles in the register.
+    void vehiclesChangedElsewhere();
+
+public:
     // Opens addok, addekl, adprac, adid, adauta, adac, adoc, adnw and adwin, in this order.
     void openStartupQueries();
 
@@ -78,6 +100,11 @@ public:
 
 private:
     QString programFolder_;
+    // Listens for the server's word that another computer saved vehicles.
+    void listen();
+
+    std::unique_ptr<ServerConnection> register_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 }  // namespace werant::data

@@ -3,7 +3,7 @@
 #include "common/error.h"
 #include "common/guard.h"
 #include "connection.h"
-#include "row_writer.h"
+#include "file_table.h"
 #include "statement.h"
 
 #include <sqlite3.h>
@@ -49,9 +49,17 @@ QString Query::tableName() const
     return wholeTableSql().match(sql_).captured(1);
 }
 
+void Query::setHome(std::unique_ptr<TableHome> home)
+{
+    close();
+    home_ = std::move(home);
+}
+
 QString Query::writableTable() const
 {
     const QString table = tableName();
+    if (home_ && !table.isEmpty())
+        return table;
     if (table.isEmpty())
         throw Error(QStringLiteral("%1: wierszy zapytania \"%2\" nie można zapisać").arg(name_, sql_));
     if (!readsRowid_)
@@ -117,6 +125,10 @@ void Query::open()
 {
     if (open_)
         return;
+    if (home_) {
+        openElsewhere();
+        return;
+    }
     const QString table = tableName();
     readsRowid_ = !table.isEmpty() && hasRowid(connection_, table);
     const QByteArray text = readsRowid_ ? "SELECT rowid, * FROM " + quotedName(table) : sql_.toUtf8();
@@ -149,6 +161,27 @@ void Query::open()
     endReset(loadedCount() == 0 ? -1 : 0);
     if (reader_.pending())
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
+}
+
+void Query::openElsewhere()
+{
+    writableTable();
+    readsRowid_ = true;
+    beginReset();
+    dropRows();
+    try {
+        home_->readTable(columns_, declaredTypes_, rows_, RowReader::textLimit(), name_);
+        if (filtering())
+            visible_.show(visibleRows());
+        else
+            visible_.showFirst(int(rows_.size()));
+    } catch (...) {
+        dropRows();
+        endReset(-1);
+        throw;
+    }
+    open_ = true;
+    endReset(loadedCount() == 0 ? -1 : 0);
 }
 
 void Query::fetchAll()
@@ -336,7 +369,7 @@ void Query::post()
     }
     if (mode_ == Mode::Direct) {
         // Written first: when the file refuses the row, the typed values stay in the edit buffer.
-        const qint64 rowid = writer().write(rows_.stored(row), rows_.rowid(row), current_.values(), changed);
+        const qint64 rowid = home().write(columns_, rows_.stored(row), rows_.rowid(row), current_.values(), changed);
         RowStore::Change& change = rows_.makeChange(row);
         change.rowid = rowid;
         change.values = current_.values();
@@ -390,7 +423,7 @@ void Query::remove()
         throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do usunięcia").arg(name_));
     const size_t row = size_t(visible_.storeIndex(position));
     if (mode_ == Mode::Direct && rows_.stored(row)) {
-        writer().remove(rows_.rowid(row));
+        home().remove(columns_, rows_.rowid(row), storedValues(row));
         rows_.setStored(row, false);
     }
     if (rows_.state(row) == RowStore::State::Inserted)
@@ -420,24 +453,34 @@ void Query::save()
     if (mode_ == Mode::Direct || !hasPendingChanges())
         return;
     std::vector<std::pair<size_t, qint64>> inserted;
-    connection_.exec("BEGIN");
+    const TableHome& writer = home();
+    // One change is one statement, which the database writes all or nothing by itself.
+    size_t changes = 0;
+    for (size_t row = 0; row < rows_.size() && changes < 2; ++row) {
+        if (rows_.deleted(row) ? rows_.stored(row) : rows_.state(row) != RowStore::State::Stored)
+            ++changes;
+    }
+    const bool transaction = changes > 1;
+    if (transaction)
+        writer.begin();
     try {
-        const RowWriter rowWriter = writer();
         for (size_t row = 0; row < rows_.size(); ++row) {
             if (rows_.deleted(row) && rows_.stored(row))
-                rowWriter.remove(rows_.rowid(row));
+                writer.remove(columns_, rows_.rowid(row), storedValues(row));
         }
         for (size_t row = 0; row < rows_.size(); ++row) {
             if (rows_.deleted(row) || rows_.state(row) == RowStore::State::Stored)
                 continue;
             const RowStore::Change& change = *rows_.change(row);
-            const qint64 rowid = rowWriter.write(rows_.stored(row), change.rowid, change.values, change.dirty);
+            const qint64 rowid = writer.write(columns_, rows_.stored(row), change.rowid, change.values, change.dirty);
             if (!rows_.stored(row))
                 inserted.emplace_back(row, rowid);
         }
-        connection_.exec("COMMIT");
+        if (transaction)
+            writer.commit();
     } catch (...) {
-        sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (transaction)
+            writer.rollback();
         throw;
     }
     for (const auto& [row, rowid] : inserted) {
@@ -456,16 +499,29 @@ void Query::save()
     endReset(current_.position());
 }
 
-RowWriter Query::writer() const
+const TableHome& Query::home() const
 {
-    return RowWriter(connection_, writableTable(), columns_);
+    const QString table = writableTable();
+    if (home_)
+        return *home_;
+    if (!fileHome_)
+        fileHome_ = std::make_unique<FileTable>(connection_, table);
+    return *fileHome_;
+}
+
+QVariantList Query::storedValues(size_t row) const
+{
+    QVariantList values;
+    for (int column = 0; column < columns_.size(); ++column)
+        values.append(rows_.value(row, column));
+    return values;
 }
 
 void Query::reloadRow(size_t row)
 {
     // The row's changes are written then, so none is dirty any more.
     RowStore::Change& change = rows_.makeChange(row);
-    if (std::optional<QVariantList> values = writer().read(change.rowid))
+    if (std::optional<QVariantList> values = home().read(columns_, change.rowid))
         change.values = std::move(*values);
     change.dirty.clear();
 }
@@ -478,7 +534,7 @@ std::optional<RowCopy> Query::copyRow(int row)
     if (row < 0 || row >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma wiersza %2").arg(name_).arg(row));
     const size_t index = size_t(visible_.storeIndex(row));
-    if (!rows_.stored(index))
+    if (!rows_.stored(index) || home_)
         return std::nullopt;
     return RowCopy(connection_, table, rows_.rowid(index));
 }
@@ -488,7 +544,7 @@ void Query::showStored(int row, qint64 rowid)
     requireOpen();
     fetchAll();
     post();
-    std::optional<QVariantList> values = writer().read(rowid);
+    std::optional<QVariantList> values = home().read(columns_, rowid);
     if (!values)
         throw Error(QStringLiteral("%1: plik nie ma wiersza o rowid %2").arg(name_).arg(rowid));
     row = std::clamp(row, 0, loadedCount());
@@ -521,7 +577,7 @@ std::vector<int> Query::visibleRows() const
 {
     std::vector<int> visible;
     const std::vector<bool> pass =
-        filtering() ? filter_.evaluate(rows_, columns_, connection_, readsRowid_ ? tableName() : QString())
+        filtering() ? filter_.evaluate(rows_, columns_, connection_, readsRowid_ && !home_ ? tableName() : QString())
                     : std::vector<bool>();
     for (size_t index = 0; index < rows_.size(); ++index) {
         if (!rows_.deleted(index) && (pass.empty() || pass[index]))

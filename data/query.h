@@ -3,7 +3,8 @@
 // or when the owner saves (held changes). A view or a table WITHOUT ROWID is read the same way and
 // only read. The rows live in a RowStore, read by a RowReader and shown through VisibleRows; the
 // condition is a RowFilter, the cursor with its edit buffer a CurrentRow, and a RowWriter writes the
-// rows back. The query ties them to the file and to its views.
+// rows back. The query ties them to the file and to its views. Where a table lives and how its rows
+// are written back is the query's TableHome: its SQLite file, or the firm's register on a server.
 #pragma once
 
 #include "current_row.h"
@@ -11,6 +12,7 @@
 #include "row_filter.h"
 #include "row_reader.h"
 #include "row_store.h"
+#include "table_home.h"
 #include "visible_rows.h"
 
 #include <QByteArray>
@@ -27,7 +29,6 @@
 namespace werant::data {
 
 class Connection;
-class RowWriter;
 
 class Query : public QObject {
     Q_OBJECT
@@ -43,6 +44,11 @@ public:
     const QString& sql() const { return sql_; }
     Mode mode() const { return mode_; }
     Connection& connection() const { return connection_; }
+    // Puts the query's table in `home` (the register on a server) instead of its file; null puts it back.
+    // Closes the query first.
+    void setHome(std::unique_ptr<TableHome> home);
+    // Whether the table lives elsewhere than in the query's file.
+    bool elsewhere() const { return home_ != nullptr; }
 
     // Runs the SQL text; the first visible row becomes current. Throws with SQLite's message.
     void open();
@@ -101,7 +107,8 @@ public:
     bool hasPendingChanges() const;
 
     // The row shown at visible position `row` as the file holds it, every column with its type; none for
-    // a row not written to the file yet. Throws when the rows cannot be written back (a view).
+    // a row not written to the file yet, and for a table kept elsewhere than in the file. Throws when the
+    // rows cannot be written back (a view).
     std::optional<RowCopy> copyRow(int row);
     // Shows the row the file holds under `rowid`, written there past this query (a deleted row put back),
     // at visible position `row` (from 0 to the row count) and makes it current; the rows from there move
@@ -136,9 +143,14 @@ private:
     bool filtering() const { return filtered_ && !filter_.empty(); }
     std::vector<int> visibleRows() const;
     void applyFilter(RowFilter filter, bool on);
-    RowWriter writer() const;
+    // Where the rows are written back; throws as writableTable() does.
+    const TableHome& home() const;
     // Reads back the stored row `row` as the file holds it, once its changes are written.
     void reloadRow(size_t row);
+    // Reads every row from the table's home elsewhere than in the file.
+    void openElsewhere();
+    // The values the row `row` holds now; its version, which no window edits, is the one it was read in.
+    QVariantList storedValues(size_t row) const;
     void beginReset();
     void endReset(int current);
     void dropRows();
@@ -150,6 +162,8 @@ private:
     Connection& connection_;
     QString sql_;
     Mode mode_;
+    std::unique_ptr<TableHome> home_;
+    mutable std::unique_ptr<TableHome> fileHome_;
 
     bool open_ = false;
     QStringList columns_;

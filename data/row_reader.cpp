@@ -13,7 +13,7 @@ namespace werant::data {
 namespace {
 
 constexpr quint64 largestTextPosition = (quint64(1) << 48) - 1;
-quint64 textLimit = largestTextPosition;
+quint64 limitBytes = largestTextPosition;
 
 }  // namespace
 
@@ -23,7 +23,12 @@ RowReader::~RowReader() = default;
 
 void RowReader::setTextLimit(quint64 bytes)
 {
-    textLimit = std::min(bytes, largestTextPosition);
+    limitBytes = std::min(bytes, largestTextPosition);
+}
+
+quint64 RowReader::textLimit()
+{
+    return limitBytes;
 }
 
 void RowReader::start(std::unique_ptr<Statement> statement, bool withRowid)
@@ -50,7 +55,7 @@ void RowReader::reserve(const Connection& connection, const QString& table, RowS
     const qint64 count = std::min(largest.value(0).toLongLong(), fileBytes / 4);
     if (count <= 0)
         return;
-    rows.reserve(size_t(count), size_t(std::min<quint64>(quint64(fileBytes), textLimit)));
+    rows.reserve(size_t(count), size_t(std::min<quint64>(quint64(fileBytes), limitBytes)));
 }
 
 void RowReader::read(RowStore& rows, int limit, const QString& name)
@@ -65,10 +70,10 @@ void RowReader::read(RowStore& rows, int limit, const QString& name)
             if (rows.size() >= size_t(std::numeric_limits<int>::max()))
                 throw Error(
                     QStringLiteral("%1: za dużo wierszy do przechowania w pamięci (%2)").arg(name).arg(rows.size()));
-            if (!rows.append(raw, withRowid_, textLimit))
+            if (!rows.append(raw, withRowid_, limitBytes))
                 throw Error(QStringLiteral("%1: za dużo tekstu do przechowania w pamięci (ponad %2 bajtów)")
                                 .arg(name)
-                                .arg(textLimit));
+                                .arg(limitBytes));
         }
     } catch (...) {
         statement_.reset();

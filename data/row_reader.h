@@ -22,6 +22,7 @@ public:
     // The most text and blob bytes the rows of one query may hold; the default is the most a cached
     // row can address.
     static void setTextLimit(quint64 bytes);
+    static quint64 textLimit();
 
     // Reads the rows of `statement` from now on: with `withRowid`, its column 0 is the rowid.
     void start(std::unique_ptr<Statement> statement, bool withRowid);

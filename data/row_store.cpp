@@ -29,53 +29,76 @@ bool RowStore::append(sqlite3_stmt* statement, bool withRowid, quint64 textLimit
 {
     const int skip = withRowid ? 1 : 0;
     reading_.resize(size_t(width_));
-    quint64 text = 0;
     for (int column = 0; column < width_; ++column) {
-        Read& read = reading_[size_t(column)];
+        Cell& read = reading_[size_t(column)];
         read.type = sqlite3_column_type(statement, column + skip);
-        if (read.type == SQLITE_TEXT || read.type == SQLITE_BLOB) {
+        switch (read.type) {
+        case SQLITE_INTEGER:
+            read.integer = sqlite3_column_int64(statement, column + skip);
+            break;
+        case SQLITE_FLOAT:
+            read.real = sqlite3_column_double(statement, column + skip);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
             // Text before its length: SQLite then counts the bytes of the text it hands out.
-            read.data = read.type == SQLITE_TEXT
-                            ? static_cast<const void*>(sqlite3_column_text(statement, column + skip))
-                            : sqlite3_column_blob(statement, column + skip);
-            read.size = sqlite3_column_bytes(statement, column + skip);
-            text += quint64(read.size);
+            const void* data = read.type == SQLITE_TEXT
+                                   ? static_cast<const void*>(sqlite3_column_text(statement, column + skip))
+                                   : sqlite3_column_blob(statement, column + skip);
+            const int size = sqlite3_column_bytes(statement, column + skip);
+            // An empty blob comes without bytes: SQLite gives no pointer for it.
+            read.bytes = size > 0 ? std::string_view(static_cast<const char*>(data), size_t(size)) : std::string_view();
+            break;
         }
+        default:
+            read.type = SQLITE_NULL;
+        }
+    }
+    return pack(withRowid ? sqlite3_column_int64(statement, 0) : 0, withRowid, textLimit);
+}
+
+bool RowStore::appendCells(qint64 rowid, const std::vector<Cell>& cells, quint64 textLimit)
+{
+    reading_.assign(cells.begin(), cells.end());
+    reading_.resize(size_t(width_));
+    return pack(rowid, true, textLimit);
+}
+
+bool RowStore::pack(qint64 rowid, bool stored, quint64 textLimit)
+{
+    quint64 text = 0;
+    for (const Cell& read : reading_) {
+        if (read.type == SQLITE_TEXT || read.type == SQLITE_BLOB)
+            text += read.bytes.size();
     }
     if (textBytes_ + text > textLimit || bytes_.size() > positionMask)
         return false;
     char* const start = bytes_.extend(longestVarint + size_t(width_) * longestCellHead + text);
-    char* out = putVarint(start, zigzag(withRowid ? sqlite3_column_int64(statement, 0) : 0));
-    for (int column = 0; column < width_; ++column) {
-        const Read& read = reading_[size_t(column)];
+    char* out = putVarint(start, zigzag(rowid));
+    for (const Cell& read : reading_) {
         switch (read.type) {
         case SQLITE_INTEGER:
             *out++ = char(Integer);
-            out = putVarint(out, zigzag(sqlite3_column_int64(statement, column + skip)));
+            out = putVarint(out, zigzag(read.integer));
             break;
-        case SQLITE_FLOAT: {
-            const double real = sqlite3_column_double(statement, column + skip);
+        case SQLITE_FLOAT:
             *out++ = char(Real);
-            std::memcpy(out, &real, sizeof real);
-            out += sizeof real;
+            std::memcpy(out, &read.real, sizeof read.real);
+            out += sizeof read.real;
             break;
-        }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const Kind kind = read.type == SQLITE_TEXT ? Text : Blob;
-            const size_t size = size_t(read.size);
-            out = putBytesHead(out, kind, size);
-            // An empty blob comes without bytes: SQLite gives no pointer for it.
-            if (size > 0)
-                std::memcpy(out, read.data, size);
-            out += size;
+            out = putBytesHead(out, read.type == SQLITE_TEXT ? Text : Blob, read.bytes.size());
+            if (!read.bytes.empty())
+                std::memcpy(out, read.bytes.data(), read.bytes.size());
+            out += read.bytes.size();
             break;
         }
         default:
             *out++ = char(Null);
         }
     }
-    rows_.push_back(quint64(bytes_.size()) | (withRowid ? storedBit : 0));
+    rows_.push_back(quint64(bytes_.size()) | (stored ? storedBit : 0));
     bytes_.grow(size_t(out - start));
     textBytes_ += text;
     return true;

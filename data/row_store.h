@@ -50,6 +50,9 @@ public:
     // the columns after it. Returns false, and appends nothing, when the row's text and blobs would take
     // the text held beyond `textLimit` bytes.
     bool append(sqlite3_stmt* statement, bool withRowid, quint64 textLimit);
+    // Appends a stored row under the key `rowid` from its cells (types as SQLite names them, text and
+    // blobs as bytes that are copied); the same limit applies.
+    bool appendCells(qint64 rowid, const std::vector<Cell>& cells, quint64 textLimit);
     // Inserts a new row, not stored in the file yet, before row `at`.
     void insert(size_t at, std::unique_ptr<Change> change);
     void erase(size_t at);
@@ -86,17 +89,13 @@ private:
     void setBit(size_t row, quint64 bit, bool on) { rows_[row] = on ? rows_[row] | bit : rows_[row] & ~bit; }
     const char* record(size_t row) const { return bytes_.data() + (rows_[row] & positionMask); }
 
-    // A column of the row being appended, as SQLite gave it.
-    struct Read {
-        int type;
-        int size;
-        const void* data;
-    };
+    // Packs the cells in reading_ as a new row.
+    bool pack(qint64 rowid, bool stored, quint64 textLimit);
 
     // Per row: where its record starts in bytes_ (or, with changedBit, its index in changes_) and its flags.
     LargeArray<quint64> rows_;
     LargeArray<char> bytes_;
-    std::vector<Read> reading_;
+    std::vector<Cell> reading_;
     std::vector<std::unique_ptr<Change>> changes_;
     quint64 textBytes_ = 0;
     int width_ = 0;

@@ -5,6 +5,7 @@
 #include "common/guard.h"
 #include "data/fdb.h"
 #include "fleet/date_field.h"
+#include "platform/message_box.h"
 #include "widgets/busy_pointer.h"
 #include "widgets/mnemonics.h"
 
@@ -240,13 +241,90 @@ void Tdauta::AdvGlowButton25Click()
         query.edit();
     writeFields();
     refused_ = true;
-    {
+    try {
         const widgets::BusyPointer busy;
         query.save();
+    } catch (const data::RowConflict& conflict) {
+        offerReload(conflict);
+        return;
+    } catch (const Error& error) {
+        // The server was lost: the window stays open with everything typed, and the save can be tried again.
+        if (!retryOnServer(error))
+            return;
     }
     refused_ = false;
     dodajid_();
     QDialog::accept();
+}
+
+bool Tdauta::retryOnServer(const Error& error)
+{
+    data::ServerConnection* server = fdb_.registerServer();
+    if (server == nullptr || server->connected())
+        throw;
+    while (platform::MessageBox::ask(this,
+                                     error.message() + QStringLiteral("\n\nNic z tego, co wpisano, nie "
+                                                                      "zginęło. Kliknij „Ponów”, gdy serwer "
+                                                                      "będzie znów dostępny."),
+                                     QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry) {
+        try {
+            const widgets::BusyPointer busy;
+            fdb_.reconnectRegister();
+            fdb_.adauta.save();
+            return true;
+        } catch (const data::RowConflict& conflict) {
+            offerReload(conflict);
+            return false;
+        } catch (const Error& again) {
+            if (fdb_.registerServer()->connected())
+                throw;
+            platform::MessageBox::error(this, again.message());
+        }
+    }
+    return false;
+}
+
+void Tdauta::offerReload(const data::RowConflict& conflict)
+{
+    const bool deleted = conflict.computer().isEmpty() && !conflict.when().isValid();
+    const QString what = (deleted ? QStringLiteral("Pojazd %1 usunięto w międzyczasie na innym komputerze")
+                                  : QStringLiteral("Pojazd %1 zmieniono w międzyczasie na innym komputerze"))
+                             .arg(loadedText("NRREJ"));
+    QString text = what;
+    if (!conflict.computer().isEmpty())
+        text +=
+            QStringLiteral(" (%1, %2)")
+                .arg(conflict.computer(), conflict.when().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    text += QStringLiteral(
+        ".\n\nWczytać pojazd zapisany na serwerze? Wpisane zmiany zostaną wtedy odrzucone; "
+        "„Nie” zostawia je w oknie.");
+    if (platform::MessageBox::ask(this, text) != QMessageBox::Yes)
+        return;
+    data::Query& query = fdb_.adauta;
+    const QVariant id = query.field(QStringLiteral("id"));
+    refused_ = false;
+    query.cancel();
+    query.revert();
+    const int idColumn = query.columnIndex(QStringLiteral("id"));
+    for (int row = 0; row < query.recordCount(); ++row) {
+        if (query.value(row, idColumn) == id) {
+            query.setCurrentRow(row);
+            query.edit();
+            loadFields();
+            return;
+        }
+    }
+    QDialog::reject();
+    platform::MessageBox::inform(parentWidget(), what);
+}
+
+QString Tdauta::loadedText(const char* column) const
+{
+    for (const Binding& binding : bindings_) {
+        if (binding.field->column == QLatin1String(column))
+            return binding.loaded;
+    }
+    return {};
 }
 
 void Tdauta::AdvGlowButton26Click()

@@ -13,9 +13,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace werant::data {
-class Tfdb;
+namespace werant {
+class Error;
 }
+
+namespace werant::data {
+class RowConflict;
+class Tfdb;
+}  // namespace werant::data
 
 namespace werant::fleet {
 
@@ -60,6 +65,14 @@ private:
     // Throws, with the field in focus, for a changed date field that holds no whole day.
     void checkDates();
     void writeFields();
+    // A vehicle changed or deleted on another computer since the window opened: says so and, when the
+    // user wants, loads the vehicle as the server holds it; otherwise everything typed stays.
+    void offerReload(const data::RowConflict& conflict);
+    // The register's server was lost during a save (rethrows any other error): offers "Ponów" until the
+    // save goes through (true) or the user gives up, the window open with everything typed (false).
+    bool retryOnServer(const Error& error);
+    // The text the field of `column` showed when the window opened.
+    QString loadedText(const char* column) const;
     // The first field of the page shown, where typing starts.
     QWidget* firstField() const;
 

@@ -2,6 +2,7 @@
 
 #include "common/guard.h"
 #include "data/fdb.h"
+#include "fleet/register_link.h"
 #include "fleet/tdauta.h"
 #include "fleet/vehicle_identifiers.h"
 #include "platform/message_box.h"
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -49,8 +52,13 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
                                 this)),
       undoBar_(new QFrame(this)),
       undoText_(new QLabel(undoBar_)),
-      undoButton_(makeButton("VehicleUndoButton", QStringLiteral("Cofnij"), undoBar_))
+      undoButton_(makeButton("VehicleUndoButton", QStringLiteral("Cofnij"), undoBar_)),
+      linkState_(new QLabel(this))
 {
+    linkState_->setObjectName(QStringLiteral("VehicleRegisterState"));
+    // The line may be cut on a narrow window; it never makes the window wider.
+    linkState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    linkState_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid_->setAccessibleName(QStringLiteral("Pojazdy"));
     grid_->horizontalHeader()->setStretchLastSection(false);
     grid_->setColumnWidth(0, 300);
@@ -61,6 +69,18 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     QPushButton* add = makeButton("AdvGlowButton40", QStringLiteral("Dodaj "), this);
     QPushButton* edit = makeButton("AdvGlowButton42", QStringLiteral("Edytuj"), this);
     QPushButton* remove = makeButton("AdvGlowButton41", QStringLiteral("Usuń "), this);
+    QPushButton* refresh = makeButton("VehicleRefreshButton", QStringLiteral("Odśwież"), this);
+    refresh->setToolTip(QStringLiteral("Odśwież (F5)"));
+    connect(refresh, &QPushButton::clicked, this, guarded([this] { VehicleRefreshButtonClick(); }));
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, guarded([this] { VehicleRefreshButtonClick(); }));
+    connect(&fdb, &data::Tfdb::vehiclesChangedElsewhere, this, guarded([this] { refreshFromElsewhere(); }));
+    // Changes that came while the vehicle window was up are read once it has closed and its handler ended.
+    connect(&dauta, &QDialog::finished, this, [this] {
+        if (stale_)
+            QTimer::singleShot(0, this, guarded([this] { refreshFromElsewhere(); }));
+    });
     connect(add, &QPushButton::clicked, this, guarded([this] { AdvGlowButton40Click(); }));
     connect(edit, &QPushButton::clicked, this, guarded([this] { AdvGlowButton42Click(); }));
     connect(remove, &QPushButton::clicked, this, guarded([this] { AdvGlowButton41Click(); }));
@@ -84,7 +104,9 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     buttons->addWidget(add);
     buttons->addWidget(edit);
     buttons->addWidget(remove);
+    buttons->addWidget(refresh);
     buttons->addStretch();
+    buttons->addWidget(linkState_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(undoBar_);
     layout->addWidget(grid_);
@@ -197,6 +219,56 @@ void VehicleSheet::DBGrid6CtrlDelete()
     if (platform::MessageBox::ask(this, QStringLiteral("Delete record?"), QMessageBox::Ok | QMessageBox::Cancel) ==
         QMessageBox::Ok)
         fdb_.adauta.remove();
+}
+
+void VehicleSheet::VehicleRefreshButtonClick()
+{
+    if (!fdb_.adauta.isOpen())
+        return;
+    if (fdb_.adauta.hasPendingChanges() &&
+        platform::MessageBox::ask(this, QStringLiteral("Usunięte pojazdy nie zostały jeszcze zapisane. Odświeżyć "
+                                                       "listę i zostawić je w rejestrze?")) != QMessageBox::Yes)
+        return;
+    reread();
+}
+
+void VehicleSheet::refreshFromElsewhere()
+{
+    data::Query& query = fdb_.adauta;
+    stale_ = true;
+    if (!query.isOpen() || dauta_.isVisible() || query.hasPendingChanges())
+        return;
+    reread();
+}
+
+void VehicleSheet::showLinkState()
+{
+    linkState_->setText(linkState(fdb_));
+}
+
+void VehicleSheet::showEvent(QShowEvent* event)
+{
+    showLinkState();
+    QWidget::showEvent(event);
+}
+
+void VehicleSheet::reread()
+{
+    showLinkState();
+    data::Query& query = fdb_.adauta;
+    const int idColumn = query.columnIndex(QStringLiteral("id"));
+    const QVariant selected = query.currentRow() >= 0 ? query.value(query.currentRow(), idColumn) : QVariant();
+    {
+        const widgets::BusyPointer busy;
+        query.revert();
+    }
+    stale_ = false;
+    for (int row = 0; !selected.isNull() && row < query.recordCount(); ++row) {
+        if (query.value(row, idColumn) == selected) {
+            query.setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 bool VehicleSheet::eventFilter(QObject* watched, QEvent* event)

@@ -48,6 +48,12 @@ public:
     void VehicleUndoButtonClick();
     // Ctrl+Delete in the list: deletes the selected vehicle after a question, held until the next save.
     void DBGrid6CtrlDelete();
+    // "Odśwież" (F5): reads the list again, keeping the selected vehicle; deletions still held are
+    // dropped only after a question.
+    void VehicleRefreshButtonClick();
+    // Another computer saved vehicles: the list is read again at once, or as soon as nothing is being
+    // added, edited or held here.
+    void refreshFromElsewhere();
 
     widgets::DbGrid* DBGrid6() const { return grid_; }
     QFrame* undoBar() const { return undoBar_; }
@@ -55,9 +61,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool hasVehicle() const;
+    // Reads the list again and selects the vehicle that was selected, when it is still there.
+    void reread();
+    void showLinkState();
     void offerUndo(DeletedVehicle deleted);
     // Ends the offer: the deleted vehicle can no longer be put back.
     void dropUndo();
@@ -68,7 +78,11 @@ private:
     QFrame* undoBar_;
     QLabel* undoText_;
     QPushButton* undoButton_;
+    // Where the vehicles live, and for a server whether the link is encrypted.
+    QLabel* linkState_;
     std::optional<DeletedVehicle> deleted_;
+    // Vehicles changed elsewhere while this list could not be read again.
+    bool stale_ = false;
 };
 
 }  // namespace werant::fleet

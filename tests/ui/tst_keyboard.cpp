@@ -503,8 +503,9 @@ private slots:
                                                                            "AdvSmoothSlider2",
                                                                            "AdvGlowButton7"};
         QTest::newRow("vehicles") << "AdvPage3" << 7
-                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "DBGrid6",
-                                                       "AdvGlowButton40", "AdvGlowButton42", "AdvGlowButton41"};
+                                  << top + QStringList{"AdvGlowButton43",     "AdvGlowButton44", "DBGrid6",
+                                                       "AdvGlowButton40",     "AdvGlowButton42", "AdvGlowButton41",
+                                                       "VehicleRefreshButton"};
         QTest::newRow("policies") << "AdvPage3" << 9
                                   << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "PolicyGrid"};
         QTest::newRow("my documents") << "AdvPage5" << 6

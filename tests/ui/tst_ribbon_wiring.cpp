@@ -266,6 +266,7 @@ private slots:
             {"AdvGlowButton39 Kostra ZR", starts(kostra)},
             {"AdvGlowButton45 Sprawdź aktualizacje", Effect{-1, -1, "Roderedezida.exe", "WebUpdateWizard1"}},
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
+            {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
             {"AdvGlowButton50 Kody CPV,CPC", address(T::ProcurementCodes)},
@@ -319,7 +320,7 @@ private slots:
                 ++buttons;
             }
         }
-        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 2 + 7 + 9 + 2);
+        QCOMPARE(buttons, 3 + 3 + 7 + 2 + 11 + 3 + 7 + 9 + 3);
     }
 
     // While key tips are shown a letter picks a page, then a button of it: one letter, one of a kind among

@@ -6,9 +6,11 @@
 #include "downloads/downloads_sheet.h"
 #include "fleet/backups_window.h"
 #include "fleet/policy_sheet.h"
+#include "fleet/register_window.h"
 #include "fleet/vehicle_sheet.h"
 #include "links/add_ons.h"
 #include "links/web_links.h"
+#include "register_setting.h"
 #include "ribbon.h"
 #include "tgl.h"
 #include "update/update_check.h"
@@ -43,6 +45,14 @@ void openBackups(const CommandTargets& to)
 {
     fleet::BackupsWindow window(to.backups, to.fdb, &to.window);
     QObject::connect(&window, &fleet::BackupsWindow::restored, &window, guarded([&to] { to.policies.refresh(); }));
+    window.exec();
+}
+
+// "Rejestr pojazdów": where the firm's vehicles are kept, and moving them onto the firm's server.
+void openRegister(const CommandTargets& to)
+{
+    fleet::RegisterWindow window(
+        to.fdb, RegisterSetting::load(), [](const QString& uri) { RegisterSetting::save(uri); }, &to.window);
     window.exec();
 }
 
@@ -154,6 +164,10 @@ const std::vector<PageRow>& ribbonPages()
         "AdvGlowButton45", "Sprawdź aktualizacje", "A", "update", {}, [](const CommandTargets& to) {
             to.updateCheck.AdvGlowButton45Click();
         }};
+    static const RibbonCommand vehicleRegister{
+        "RegisterSetting", "Rejestr pojazdów", "R", "register", {}, [](const CommandTargets& to) {
+            openRegister(to);
+        }};
     static const RibbonCommand backups{
         "AdvGlowButton57", "Kopie zapasowe", "K", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
@@ -214,7 +228,7 @@ const std::vector<PageRow>& ribbonPages()
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}}, {"Instrukcje", {&help}}}},
             {"AdvPage3", "Flota samochodowa", "F", true, {{"", {&vehicles, &policies}}}},
             {"AdvPage4", "Dodatki", "A", true, {{"Dodatki", page4}}},
-            {"AdvPage5", "Ustawienia", "U", true, {{"", {&update, &backups}}}},
+            {"AdvPage5", "Ustawienia", "U", true, {{"", {&update, &backups, &vehicleRegister}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
              "W",
@@ -222,7 +236,7 @@ const std::vector<PageRow>& ribbonPages()
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
             {"AdvPage8", "Dodatki", "T", true, {{"Dodatki", addOns}}},
-            {"AdvPage10", "Ustawienia", "S", true, {{"", {&update, &backups}}}},
+            {"AdvPage10", "Ustawienia", "S", true, {{"", {&update, &backups, &vehicleRegister}}}},
         };
     }();
     return pages;

@@ -9,6 +9,7 @@
 #include "features.h"
 #include "fleet/backups.h"
 #include "fleet/policy_sheet.h"
+#include "fleet/register_link.h"
 #include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
 #include "key_tips.h"
@@ -236,10 +237,15 @@ void Tgl::FormShow()
         fdb_->connectDocuments(choices.documentDatabaseReplaced);
     eFirma->setText(choices.eFirmaCaption);
     eFirma->setAccessibleName(choices.eFirmaCaption);
-    // 8. to 10. The other databases, the start-up queries and the identifier counter.
+    // 8. to 10. The other databases, the start-up queries and the identifier counter; the fleet's tables
+    // and the counter on the firm's server when a register is set.
+    if (!registerUri_.isEmpty())
+        fleet::linkRegister(this, *fdb_, registerUri_, fleet::passwordDialog(this));
     fdb_->connectOthers();
-    // Once a day, a backup copy of the firm's data; a failure is told and start-up goes on.
-    guard([this] { features_->backups->takeDaily(); });
+    // Once a day, a backup copy of the firm's data; a failure is told and start-up goes on. A register on
+    // the server is backed up by the server.
+    if (fdb_->registerServer() == nullptr)
+        guard([this] { features_->backups->takeDaily(); });
     fdb_->openStartupQueries();
     fdb_->seedCounter();
     // 11. Text sizes.

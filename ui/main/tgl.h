@@ -59,6 +59,8 @@ public:
 
     // Places the sheets of `features` on their pages and binds the ribbon's commands to them.
     void setUp(data::Tfdb& fdb, Features& features);
+    // The register on a server that start-up connects to instead of auta.db and selvo.db; empty for those.
+    void setRegister(const QString& uri) { registerUri_ = uri; }
 
     // The edition title, set by the first step of the start-up sequence.
     QString soft;
@@ -109,6 +111,7 @@ private:
     platform::Connectivity* WebConnect1_;
     data::Tfdb* fdb_ = nullptr;
     Features* features_ = nullptr;
+    QString registerUri_;
 };
 
 }  // namespace werant::ui

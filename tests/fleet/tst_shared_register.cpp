@@ -1,0 +1,403 @@
+// One table of the vehicle register's behaviour, run on both homes of the register: the SQLite files of
+// the program folder and the firm's register on a PostgreSQL server. The same sheet and window drive
+// both; what reached the register is read back past the program.
+#include "common/guard.h"
+#include "data/fdb.h"
+#include "data/register_schema.h"
+#include "data/server_connection.h"
+#include "fleet/tdauta.h"
+#include "fleet/vehicle_identifiers.h"
+#include "fleet/vehicle_sheet.h"
+#include "platform/message_box.h"
+#include "support/postgres_server.h"
+#include "support/recorders.h"
+#include "support/sqlite_fixture.h"
+#include "support/test_main.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace werant;
+using namespace werant::fleet;
+
+namespace {
+
+enum class Home { File, Server };
+
+// The columns of auta as a program folder made by the program holds them.
+const QString vehiclesTable = QStringLiteral(
+    "CREATE TABLE auta (id INTEGER, NRREJ VARCHAR(10), NRREJWEW VARCHAR(10), MARKA VARCHAR(30), "
+    "PRZEZNACZENIE VARCHAR(40), NRSIL VARCHAR(30), NRNAD VARCHAR(30), NRINW VARCHAR(20), NRDOW VARCHAR(20), "
+    "NRKARTY VARCHAR(20), ROKPR VARCHAR(4), DATAREJ DATE, KOLOR VARCHAR(20), DOPMASA VARCHAR(10), "
+    "MASAWL VARCHAR(10), LADOWNOSC VARCHAR(10), UDZWIG VARCHAR(10), RODZAJOPP VARCHAR(20), "
+    "RODZOPT VARCHAR(20), POJEMNOSC VARCHAR(10), LICZPAS VARCHAR(3), RODZPAL VARCHAR(15), "
+    "SPALANIE VARCHAR(10), UWAGI TEXT, PRZEBIEG VARCHAR(10))");
+
+enum class Action { AddOk, AddCancel, TwoAdds, EditOk, EditUnchanged, Delete, EditEmpty, CtrlDeleteNotSaved };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Home)
+Q_DECLARE_METATYPE(Action)
+
+class SharedRegisterTest : public QObject {
+    Q_OBJECT
+
+    test::PostgresServer server;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<data::Tfdb> fdb;
+    std::unique_ptr<Tdauta> dauta;
+    std::unique_ptr<VehicleSheet> sheet;
+    QString uri;
+    QStringList errors;
+    std::unique_ptr<QObject> thisCase;
+
+    QString file(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
+
+    // GIVEN the register holds `vehicles` ("id, 'NRREJ', 'ROKPR'" each) and the counter `counter`.
+    void given(Home home, const QStringList& vehicles, int counter)
+    {
+        const QString dokumenty = QStringLiteral("create table dokumenty (nazwa text, patch text)");
+        test::execSql(file("trovix.db"), {dokumenty});
+        test::execSql(file("deklaracje.db"), {dokumenty});
+        QStringList inserts;
+        for (const QString& vehicle : vehicles)
+            inserts.append(QStringLiteral("INSERT INTO auta (id, \"NRREJ\", \"ROKPR\") VALUES (%1)").arg(vehicle));
+        if (home == Home::File) {
+            test::execSql(file("selvo.db"),
+                          {"create table id (id integer)", QStringLiteral("insert into id values (%1)").arg(counter)});
+            test::execSql(file("auta.db"),
+                          QStringList{vehiclesTable, "create table ac (id integer)", "create table oc (id integer)",
+                                      "create table nw (id integer)", "create table wineta (id integer)"} +
+                              inserts);
+            return;
+        }
+        uri = server.freshDatabase();
+        data::ServerConnection connection(uri);
+        connection.connect();
+        data::initRegister(connection);
+        connection.exec("INSERT INTO id (id) VALUES ($1)", {counter});
+        for (const QString& insert : inserts)
+            connection.execScript(insert.toUtf8());
+    }
+
+    void startUp(Home home)
+    {
+        fdb = std::make_unique<data::Tfdb>(dir->path());
+        if (home == Home::Server)
+            fdb->connectRegister(uri);
+        fdb->connectDocuments("trovix.db");
+        fdb->connectOthers();
+        fdb->openStartupQueries();
+        fdb->seedCounter();
+        dauta = std::make_unique<Tdauta>(*fdb, [this] { fleet::advanceCounter(*fdb); });
+        sheet = std::make_unique<VehicleSheet>(*fdb, *dauta);
+        sheet->resize(1200, 500);
+        sheet->show();
+    }
+
+    // THEN: the vehicles as "id|NRREJ|ROKPR" in the order they were added, and the counter.
+    // The program lets go of its files, which it holds exclusively, so they can be read past it.
+    void release()
+    {
+        sheet.reset();
+        dauta.reset();
+        fdb.reset();
+    }
+
+    QStringList vehicles(Home home)
+    {
+        release();
+        if (home == Home::File) {
+            return test::selectRows(file("auta.db"), "select id, NRREJ, ROKPR from auta order by rowid");
+        }
+        data::ServerConnection connection(uri);
+        connection.connect();
+        const data::ServerResult result = connection.exec("SELECT id, \"NRREJ\", \"ROKPR\" FROM auta ORDER BY klucz");
+        QStringList rows;
+        for (int row = 0; row < result.rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < result.columns(); ++column)
+                cells.append(result.isNull(row, column) ? QStringLiteral("<null>")
+                                                        : result.value(row, column).toString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+    QString counter(Home home)
+    {
+        release();
+        if (home == Home::File) {
+            return test::selectRows(file("selvo.db"), "select id from id").join(QLatin1Char(','));
+        }
+        data::ServerConnection connection(uri);
+        connection.connect();
+        return connection.exec("SELECT id FROM id ORDER BY klucz").value(0, 0).toString();
+    }
+
+    // Runs `action` once the vehicle window is up; a window it leaves open is cancelled.
+    void whenShown(std::function<void(Tdauta&)> action)
+    {
+        // Tied to this case: an action whose window never opened must not act on the next case's window.
+        QTimer::singleShot(0, thisCase.get(), [this, action] {
+            if (!dauta || !dauta->isVisible())
+                return;
+            action(*dauta);
+            if (dauta->isVisible())
+                dauta->reject();
+        });
+    }
+    static void click(QWidget& parent, const char* name)
+    {
+        QPushButton* button = parent.findChild<QPushButton*>(QString::fromUtf8(name));
+        QVERIFY2(button != nullptr, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void type(Tdauta& window, const char* column, const QString& text)
+    {
+        QLineEdit* line = window.findChild<QLineEdit*>(QString::fromUtf8(column));
+        QVERIFY2(line != nullptr, column);
+        line->setText(text);
+    }
+
+    void add(const QString& registration, const char* button)
+    {
+        whenShown([registration, button](Tdauta& window) {
+            type(window, "NRREJ", registration);
+            click(window, button);
+        });
+        click(*sheet, "AdvGlowButton40");
+    }
+    void edit(const QString& registration)
+    {
+        whenShown([registration](Tdauta& window) {
+            if (!registration.isNull())
+                type(window, "NRREJ", registration);
+            click(window, "AdvGlowButton25");
+        });
+        click(*sheet, "AdvGlowButton42");
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        thisCase = std::make_unique<QObject>();
+        errors.clear();
+        setErrorHandler([this](const QString& text) { errors.append(text); });
+    }
+    void cleanup()
+    {
+        thisCase.reset();
+        setErrorHandler({});
+        release();
+    }
+
+    void shouldBehaveAlikeOnEitherHome_data()
+    {
+        QTest::addColumn<Home>("home");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("counterBefore");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("counterAfter");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList two{"7, 'WX 1001', '1985'", "8, 'WX 2002', '1990'"};
+        const QStringList twoStored{"7|WX 1001|1985", "8|WX 2002|1990"};
+        for (const auto& [home, name] : {std::pair{Home::File, "file"}, std::pair{Home::Server, "server"}}) {
+            const auto row = [&](const char* behaviour) -> QTestData& {
+                return QTest::addRow("%s: %s", name, behaviour) << home;
+            };
+            row("add, Ok: the counter's identifier, the counter moves on")
+                << Action::AddOk << QStringList() << 1 << QStringList{"1|WE 4521K|<null>"} << "2" << QStringList();
+            row("add, Anuluj: nothing written, the counter stays")
+                << Action::AddCancel << two << 9 << twoStored << "9" << QStringList();
+            row("two adds: consecutive identifiers")
+                << Action::TwoAdds << QStringList() << 1 << QStringList{"1|WE 1|<null>", "2|WE 2|<null>"} << "3"
+                << QStringList();
+            row("add while a saved vehicle holds the counter's value: the next free one")
+                << Action::AddOk << QStringList{"5, 'WX 5', null"} << 5
+                << QStringList{"5|WX 5|<null>", "6|WE 4521K|<null>"} << "7" << QStringList();
+            row("edit, Ok: the change is written, the counter moves on")
+                << Action::EditOk << two << 9 << QStringList{"7|WE 4521K|1985", "8|WX 2002|1990"} << "10"
+                << QStringList();
+            row("edit without a change, Ok: nothing written, the counter moves on")
+                << Action::EditUnchanged << two << 9 << twoStored << "10" << QStringList();
+            row("delete: at once, without a question")
+                << Action::Delete << two << 9 << QStringList{"8|WX 2002|1990"} << "9" << QStringList();
+            row("edit on an empty list") << Action::EditEmpty << QStringList() << 3 << QStringList() << "3"
+                                         << QStringList{"Wybierz pojazd"};
+            row("Ctrl+Delete never saved: the vehicle stays")
+                << Action::CtrlDeleteNotSaved << two << 9 << twoStored << "9" << QStringList{"Delete record?"};
+        }
+    }
+
+    void shouldBehaveAlikeOnEitherHome()
+    {
+        QFETCH(Home, home);
+        QFETCH(Action, action);
+        QFETCH(QStringList, before);
+        QFETCH(int, counterBefore);
+        if (home == Home::Server && !server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(home, before, counterBefore);
+        startUp(home);
+        test::MessageRecorder messages(QMessageBox::Ok);
+        switch (action) {
+        case Action::AddOk:
+            add(QStringLiteral("WE 4521K"), "AdvGlowButton25");
+            break;
+        case Action::AddCancel:
+            add(QStringLiteral("WE 4521K"), "AdvGlowButton26");
+            break;
+        case Action::TwoAdds:
+            add(QStringLiteral("WE 1"), "AdvGlowButton25");
+            add(QStringLiteral("WE 2"), "AdvGlowButton25");
+            break;
+        case Action::EditOk:
+            edit(QStringLiteral("WE 4521K"));
+            break;
+        case Action::EditUnchanged:
+        case Action::EditEmpty:
+            edit(QString());
+            break;
+        case Action::Delete:
+            click(*sheet, "AdvGlowButton41");
+            break;
+        case Action::CtrlDeleteNotSaved:
+            QTest::keyClick(sheet->DBGrid6(), Qt::Key_Delete, Qt::ControlModifier);
+            break;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QTEST(messages.messages, "messages");
+        QTEST(vehicles(home), "after");
+        QTEST(counter(home), "counterAfter");
+    }
+
+    void shouldRefuseToOverwriteAVehicleChangedOnAnotherComputer()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {"7, 'WX 1001', '1985'"}, 9);
+        startUp(Home::Server);
+        data::ServerConnection other(uri);
+        other.connect();
+        test::MessageRecorder messages(QMessageBox::No);
+        bool checked = false;
+        whenShown([&](Tdauta& window) {
+            type(window, "NRREJ", QStringLiteral("WE 9999"));
+            other.execScript(
+                "UPDATE auta SET \"MARKA\" = 'Star 200', wersja = wersja + 1, komputer = 'biuro-2' "
+                "WHERE id = 7");
+            // "Nie": the window stays with what was typed.
+            click(window, "AdvGlowButton25");
+            QCOMPARE(messages.messages.size(), 1);
+            QVERIFY2(messages.messages[0].startsWith(
+                         "Pojazd WX 1001 zmieniono w międzyczasie na innym komputerze (biuro-2, "),
+                     qPrintable(messages.messages[0]));
+            QVERIFY(window.isVisible());
+            QCOMPARE(window.findChild<QLineEdit*>("NRREJ")->text(), QString("WE 9999"));
+            // "Tak": the vehicle as the other computer saved it, to be edited again.
+            messages.answer = QMessageBox::Yes;
+            click(window, "AdvGlowButton25");
+            QVERIFY(window.isVisible());
+            QCOMPARE(window.findChild<QLineEdit*>("MARKA")->text(), QString("Star 200"));
+            QCOMPARE(window.findChild<QLineEdit*>("NRREJ")->text(), QString("WX 1001"));
+            type(window, "ROKPR", QStringLiteral("1986"));
+            click(window, "AdvGlowButton25");
+            QVERIFY(!window.isVisible());
+            checked = true;
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(checked);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(vehicles(Home::Server), QStringList{"7|WX 1001|1986"});
+    }
+
+    void shouldShowVehiclesSavedOnAnotherComputer()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {"7, 'WX 1001', '1985'"}, 9);
+        startUp(Home::Server);
+        const QAbstractItemModel* list = sheet->DBGrid6()->model();
+        QCOMPARE(list->rowCount(), 1);
+        data::ServerConnection other(uri);
+        other.connect();
+        other.execScript("INSERT INTO auta (id, \"NRREJ\") VALUES (8, 'WX 2002')");
+        QTRY_COMPARE(list->rowCount(), 2);
+        QCOMPARE(list->index(1, 2).data().toString(), QString("WX 2002"));
+    }
+
+    void shouldKeepWhatWasTypedWhenTheServerIsLostDuringASave()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {"7, 'WX 1001', '1985'"}, 9);
+        startUp(Home::Server);
+        QStringList asked;
+        platform::MessageBox::setHandler([&](const QString& text) {
+            asked.append(text);
+            // The server comes back before "Ponów".
+            server.start();
+            return QMessageBox::Retry;
+        });
+        const auto restore = qScopeGuard([] { platform::MessageBox::setHandler({}); });
+        bool closed = false;
+        whenShown([&](Tdauta& window) {
+            type(window, "NRREJ", QStringLiteral("WE 7"));
+            server.stop();
+            click(window, "AdvGlowButton25");
+            closed = !window.isVisible();
+        });
+        click(*sheet, "AdvGlowButton42");
+        QVERIFY(server.running());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith("Utracono połączenie z serwerem rejestru pojazdów: "), qPrintable(asked[0]));
+        QVERIFY(asked[0].contains("Ponów"));
+        QVERIFY(closed);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(vehicles(Home::Server), QStringList{"7|WE 7|1985"});
+        QCOMPARE(counter(Home::Server), QString("10"));
+    }
+
+    void shouldNeverGiveTwoComputersAddingAtOnceTheSameIdentifier()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {}, 1);
+        constexpr int each = 15;
+        std::vector<std::unique_ptr<QProcess>> adders;
+        for (const char* prefix : {"A ", "B "}) {
+            const QString folder = dir->filePath(QString::fromLatin1(prefix).trimmed());
+            QDir().mkpath(folder);
+            for (const char* name : {"/trovix.db", "/deklaracje.db"})
+                test::execSql(folder + name, {"create table dokumenty (nazwa text, patch text)"});
+            auto& adder = adders.emplace_back(std::make_unique<QProcess>());
+            adder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            adder->start(REGISTER_ADDER, {folder, uri, QString::number(each), QString::fromLatin1(prefix)});
+        }
+        for (const auto& adder : adders) {
+            QVERIFY(adder->waitForFinished(120000));
+            QCOMPARE(adder->exitCode(), 0);
+        }
+        data::ServerConnection check(uri);
+        check.connect();
+        const data::ServerResult counts = check.exec("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM auta");
+        QCOMPARE(counts.value(0, 0).toInt(), 2 * each);
+        QCOMPARE(counts.value(0, 1).toInt(), 2 * each);
+        QCOMPARE(counts.value(0, 2).toInt(), 1);
+    }
+};
+
+WERANT_TEST_MAIN(SharedRegisterTest, QApplication)
+#include "tst_shared_register.moc"
