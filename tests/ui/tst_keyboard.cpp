@@ -509,8 +509,8 @@ private slots:
         QTest::newRow("policies") << "AdvPage3" << 9
                                   << top + QStringList{"AdvGlowButton43", "AdvGlowButton44", "PolicyGrid"};
         QTest::newRow("my documents") << "AdvPage5" << 6
-                                      << top + QStringList{"AdvGlowButton45", "AdvGlowButton57", "TreeView1",
-                                                           "FileListBoxEx2"};
+                                      << top + QStringList{"AdvGlowButton45", "AdvGlowButton57", "RegisterSetting",
+                                                           "TreeView1", "FileListBoxEx2"};
     }
     void tabOrder()
     {
