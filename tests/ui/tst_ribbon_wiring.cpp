@@ -239,7 +239,8 @@ private slots:
         };
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
-            {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
+            // The search window closed without "Ok": nothing is searched and the sheet stays.
+            {"AdvToolBarButton12 Szukaj dokumentu", Effect{-1, -1, {}, "szukdok"}},
             {"AdvToolBarButton15 Moje dokumenty", sheet(6)},
             {"AdvToolBarButton10 ", sheet(4)},
             {"AdvToolBarButton9 ", sheet(4)},
