@@ -15,12 +15,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -34,6 +36,14 @@ constexpr int largeText = 13;
 
 }  // namespace
 
+void CategoryTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex() != before && keyMoved)
+        keyMoved();
+}
+
 CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& retriever,
                                std::function<void(int)> showSheet, QWidget* parent)
     : QWidget(parent),
@@ -42,18 +52,20 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
       retriever_(retriever),
       showSheet_(std::move(showSheet)),
       treePanel_(new QWidget(this)),
-      tree_(new QTreeView(treePanel_)),
+      tree_(new CategoryTreeView(treePanel_)),
       categoryTree_(new CategoryTreeModel(this)),
       grid_(new widgets::DbGrid(
           QStringLiteral("DBGrid2"), fdb.Datadok,
           {{QStringLiteral("nazwa"), QStringLiteral("Nazwa dokumentu"), 460}, {QStringLiteral("patch"), {}}}, this)),
       switch_(new TwoPositionSwitch(QStringLiteral("Abc"), 8, QStringLiteral("Abc"), 12, treePanel_)),
-      listBox2_(new QListWidget(this))
+      listBox2_(new QListWidget(this)),
+      treeKeys_(new QTimer(this))
 {
     setObjectName(QStringLiteral("TabSheet1"));
 
     tree_->setObjectName(QStringLiteral("TreeView2"));
     tree_->setAccessibleName(QStringLiteral("Kategorie"));
+    tree_->setAccessibleDescription(QStringLiteral("Wybrana kategoria zawęża listę dokumentów"));
     tree_->setModel(categoryTree_);
     tree_->setHeaderHidden(true);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -62,9 +74,20 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     tree_->setAllColumnsShowFocus(true);
     tree_->setUniformRowHeights(true);
     tree_->viewport()->installEventFilter(this);
+    // A key that moves the current category filters once the keys rest, so holding an arrow key moves
+    // smoothly through the tree instead of filtering at every step.
+    tree_->keyMoved = [this] {
+        treeKeys_->start();
+    };
+    treeKeys_->setSingleShot(true);
+    treeKeys_->setInterval(treeKeyPause);
+    connect(treeKeys_, &QTimer::timeout, this, guarded([this] { TreeView2Click(); }));
 
     grid_->setAccessibleName(QStringLiteral("Dokumenty"));
+    grid_->setAccessibleDescription(
+        QStringLiteral("Enter pobiera albo otwiera dokument, Esc pokazuje wszystkie dokumenty"));
     connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, guarded([this] { DBGrid2DblClick(); }));
+    connect(grid_, &widgets::DbGrid::escapePressed, this, guarded([this] { clearFilter(); }));
 
     auto* sizeLabel = new QLabel(QStringLiteral("Wielkość liter"), treePanel_);
     sizeLabel->setBuddy(switch_);
@@ -141,25 +164,46 @@ void CatalogueSheet::TreeView2Click()
     const QModelIndexList selected = tree_->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
+    treeKeys_->stop();
     const widgets::BusyPointer busy;
     const QString category = selected.front().data(CategoryTreeModel::TextRole).toString();
     filterContaining(fdb_.addok, QStringLiteral("patch"), category);
-    filterInWords_ = QStringLiteral("kategoria „%1”").arg(category);
+    setFilterInWords(QStringLiteral("Kategoria: %1").arg(category));
+}
+
+void CatalogueSheet::clearFilter()
+{
+    if (!fdb_.addok.filtered())
+        return;
+    {
+        const widgets::BusyPointer busy;
+        fdb_.addok.setFiltered(false);
+    }
+    setFilterInWords({});
+}
+
+void CatalogueSheet::setFilterInWords(const QString& words)
+{
+    filterInWords_ = words;
+    emit filterChanged();
 }
 
 void CatalogueSheet::AdvToolBarButton12Click()
 {
     szukdok_.Edit1()->clear();
-    szukdok_.exec();
+    // Closed with Esc: no search.
+    if (szukdok_.exec() != QDialog::Accepted)
+        return;
+    const QString phrase = szukdok_.Edit1()->text();
     {
         const widgets::BusyPointer busy;
-        filterForgiving(fdb_.addok, QStringLiteral("nazwa"), szukdok_.Edit1()->text());
-        const QString phrase = szukdok_.Edit1()->text();
-        filterInWords_ =
-            phrase.isEmpty() ? QStringLiteral("wszystkie") : QStringLiteral("nazwa zawiera „%1”").arg(phrase);
+        filterForgiving(fdb_.addok, QStringLiteral("nazwa"), phrase);
     }
+    setFilterInWords(QStringLiteral("Nazwa zawiera: %1").arg(phrase));
     if (showSheet_)
         showSheet_(sheetNumber);
+    // The keys go on in the list, where Esc shows every document again.
+    grid_->setFocus(Qt::OtherFocusReason);
     if (fdb_.addok.recordCount() == 0)
         platform::MessageBox::inform(this, QStringLiteral("nie znalazłem żadnego dokumentu"));
 }
@@ -181,7 +225,6 @@ void CatalogueSheet::DBGrid2DblClick()
 
 bool CatalogueSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only a click counts: moving the selection with the keyboard leaves the filter alone.
     if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         guard([this] { TreeView2Click(); });

@@ -3,13 +3,14 @@
 // double-click on a document retrieves it.
 #pragma once
 
+#include <QTreeView>
 #include <QWidget>
 
 #include <functional>
 
 class QListWidget;
 class QSplitter;
-class QTreeView;
+class QTimer;
 
 namespace werant::data {
 class Tfdb;
@@ -22,6 +23,16 @@ class DbGrid;
 namespace werant::documents {
 
 class CategoryTreeModel;
+
+// The category tree `TreeView2`; it tells when a key moved its current item.
+class CategoryTreeView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    std::function<void()> keyMoved;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 class Retriever;
 class Tszukdok;
 class TwoPositionSwitch;
@@ -42,8 +53,14 @@ public:
     // jump, keeping the nodes read before the bad line.
     void loadCategoryTree(const QString& file);
 
-    // A mouse click in the category tree: narrows the list to the selected category.
+    // A mouse click in the category tree: narrows the list to the selected category. Moving through the
+    // tree with the keyboard does the same once the keys rest for `treeKeyPause`.
     void TreeView2Click();
+    static constexpr int treeKeyPause = 300;  // milliseconds
+    // Shows every document again (Esc in the list).
+    void clearFilter();
+    // The list's narrowing in words ("Kategoria: Umowy"); empty while every document is shown.
+    QString filterInWords() const { return filterInWords_; }
     // "Szukaj dokumentu": asks for a phrase and narrows the list to the names that contain it.
     void AdvToolBarButton12Click();
     // The text size switch: 10 and 13 points in turn.
@@ -56,27 +73,32 @@ public:
     QTreeView* TreeView2() const { return tree_; }
     widgets::DbGrid* DBGrid2() const { return grid_; }
     QListWidget* ListBox2() const { return listBox2_; }
-    // Which documents the list shows, as a heading names them: "kategoria „Kadry”".
-    QString filterInWords() const { return filterInWords_; }
     QSplitter* splitter() const { return splitter_; }
+
+signals:
+    // The list was narrowed or shown whole.
+    void filterChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setFilterInWords(const QString& words);
+
     data::Tfdb& fdb_;
     Tszukdok& szukdok_;
     Retriever& retriever_;
     std::function<void(int)> showSheet_;
 
     QWidget* treePanel_;
-    QTreeView* tree_;
+    CategoryTreeView* tree_;
     CategoryTreeModel* categoryTree_;
     widgets::DbGrid* grid_;
     TwoPositionSwitch* switch_;
     QListWidget* listBox2_;
     QSplitter* splitter_ = nullptr;
-    QString filterInWords_ = QStringLiteral("wszystkie");
+    QTimer* treeKeys_;
+    QString filterInWords_;
 };
 
 }  // namespace werant::documents

@@ -13,7 +13,7 @@ namespace werant::documents {
 Tszukdok::Tszukdok(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       edit1_(new QLineEdit),
-      button_(new QPushButton(QStringLiteral("Ok")))
+      button_(new QPushButton(QStringLiteral("&Ok")))
 {
     setObjectName(QStringLiteral("szukdok"));
     setWindowTitle(QStringLiteral("Szukaj"));
@@ -21,7 +21,7 @@ Tszukdok::Tszukdok(QWidget* parent)
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     auto* page = new QWidget;
-    auto* label = new QLabel(QStringLiteral("Wpisz szukana frazę"), page);
+    auto* label = new QLabel(QStringLiteral("&Wpisz szukana frazę"), page);
     label->setBuddy(edit1_);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setAccessibleName(QStringLiteral("Wpisz szukana frazę"));

@@ -1,4 +1,5 @@
-// The search window `szukdok`: one phrase field and "Ok"; created once and reused.
+// The search window `szukdok`: one phrase field and "Ok"; created once and reused. Enter or "Ok" accepts
+// the phrase, Esc closes the window without it.
 #pragma once
 
 #include <QDialog>

@@ -248,6 +248,16 @@ int Query::recordCount()
     return loadedCount();
 }
 
+int Query::storedCount() const
+{
+    int count = 0;
+    for (size_t row = 0; row < rows().size(); ++row) {
+        if (!rows().deleted(row))
+            ++count;
+    }
+    return count;
+}
+
 void Query::close()
 {
     if (!open_)

@@ -71,6 +71,8 @@ public:
     // a block at a time, and shows them a few times a second, so a large table shows at once and its list
     // is laid out a few times, not once a block. Everything that needs all rows reads and shows them first.
     int loadedCount() const { return visible_.count(); }
+    // The rows read so far that are not deleted, whatever the filter.
+    int storedCount() const;
     bool fetchingRows() const { return reading_; }
     // Reads every row not read yet.
     void fetchAll();

@@ -27,7 +27,7 @@ enum Column { Kind, ValidUntil, State, Insurer, Number, Value, Registration, Col
 PolicyBanner::PolicyBanner(QWidget* parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("PolicyBanner"));
-    setAccessibleName(QStringLiteral("Przypomnienia o polisach i winietach"));
+    setAccessibleDescription(QStringLiteral("Przypomnienia o polisach i winietach"));
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setMargin(6);
@@ -38,7 +38,8 @@ PolicyBanner::PolicyBanner(QWidget* parent) : QLabel(parent)
 void PolicyBanner::showReminders(const QStringList& reminders)
 {
     setText(shownText(reminders.join(u'\n')));
-    setAccessibleDescription(text());
+    // A screen reader reads a label by its name: the reminders themselves, told anew when they change.
+    setAccessibleName(text());
     setVisible(!reminders.isEmpty());
 }
 
@@ -63,6 +64,8 @@ PolicySheet::PolicySheet(data::Tfdb& fdb, QWidget* parent)
     grid_->horizontalHeaderItem(Value)->setData(output::columnKindRole, int(output::ColumnKind::Money));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the list, as in every list of the program.
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(Insurer, 300);

@@ -7,6 +7,7 @@
 #include "fleet/date_field.h"
 #include "platform/message_box.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/mnemonics.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace werant::fleet {
 
@@ -63,13 +66,14 @@ void Tdauta::build()
         return;
     pages_ = new QTabWidget(this);
     typ_ = new QLineEdit(this);
-    ok_ = new QPushButton(QStringLiteral("Ok"), this);
-    cancel_ = new QPushButton(QStringLiteral("Anuluj"), this);
+    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
+    cancel_ = new QPushButton(QStringLiteral("&Anuluj"), this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     pages_->setAccessibleName(QStringLiteral("Strony"));
 
     QHash<QString, QWidget*> pageByName;
     QHash<QString, QFormLayout*> groups;
+    QHash<QWidget*, QList<QLabel*>> labelsOfPage;
     bindings_.reserve(size_t(vehicleFields().size()));
     for (const VehicleField& field : vehicleFields()) {
         QWidget* page = pageByName.value(field.page);
@@ -90,6 +94,7 @@ void Tdauta::build()
         auto* label = new QLabel(field.label, page);
         label->setBuddy(editor);
         form->addRow(label, editor);
+        labelsOfPage[page].append(label);
         if (field.column == QLatin1String("MARKA")) {
             // "Typ" belongs to no column: what is typed stays in the box from one opening to the next.
             typ_->setObjectName(QStringLiteral("TYP"));
@@ -97,14 +102,25 @@ void Tdauta::build()
             auto* typLabel = new QLabel(QStringLiteral("Typ"), page);
             typLabel->setBuddy(typ_);
             form->addRow(typLabel, typ_);
+            labelsOfPage[page].append(typLabel);
         }
     }
     for (QWidget* page : pageByName)
         static_cast<QVBoxLayout*>(page->layout())->addStretch();
+    // Alt and a letter reach each field of the page shown; O and A stay with "Ok" and "Anuluj".
+    for (const QList<QLabel*>& labels : std::as_const(labelsOfPage)) {
+        QStringList captions;
+        for (const QLabel* label : labels)
+            captions.append(label->text());
+        const QStringList marked = widgets::withMnemonics(captions, QStringLiteral("oa"));
+        for (qsizetype at = 0; at < labels.size(); ++at)
+            labels.at(at)->setText(marked.at(at));
+    }
 
     ok_->setObjectName(QStringLiteral("AdvGlowButton25"));
     ok_->setAccessibleName(QStringLiteral("Ok"));
-    ok_->setAutoDefault(false);
+    // Enter saves from any field but the notes, where it starts a new line.
+    ok_->setDefault(true);
     cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
     cancel_->setAccessibleName(QStringLiteral("Anuluj"));
     cancel_->setAutoDefault(false);
@@ -189,6 +205,7 @@ void Tdauta::checkDates()
             continue;
         pages_->setCurrentWidget(pages_->findChild<QWidget*>(binding.field->page));
         binding.date->setFocus(Qt::OtherFocusReason);
+        binding.date->selectAll();
         throw Error(QStringLiteral("%1: „%2” nie jest datą; wpisz ją jako dzień.miesiąc.rok, np. 15.02.2024, "
                                    "albo zostaw pole puste")
                         .arg(binding.field->label, binding.date->text()));

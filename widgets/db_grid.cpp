@@ -6,6 +6,8 @@
 #include "data/query.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 namespace werant::widgets {
@@ -21,6 +23,7 @@ DbGrid::DbGrid(const QString& objectName, data::DataSource& source, QList<data::
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
@@ -73,6 +76,32 @@ void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit rowDoubleClicked();
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (currentIndex().isValid())
+            emit rowDoubleClicked();
+        event->accept();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        emit escapePressed();
+        // Unused, it goes on to the window (a dialog closes on it).
+        event->setAccepted(isSignalConnected(QMetaMethod::fromSignal(&DbGrid::escapePressed)));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+QModelIndex DbGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // A grid of whole rows: Home and End go to the first and last row, not to the row's first and last cell.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 }  // namespace werant::widgets

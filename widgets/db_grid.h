@@ -1,5 +1,6 @@
 // A read-only grid over a data source: one row per visible row of its query, whole-row selection,
-// and the highlighted row kept as the query's current row (both ways).
+// and the highlighted row kept as the query's current row (both ways). Tab leaves the grid; Home and End
+// go to the first and last row.
 #pragma once
 
 #include "data/query_model.h"
@@ -24,11 +25,16 @@ public:
     int textSize() const;
 
 signals:
-    // A double-click with the mouse on a row (not on the title row or empty space).
+    // A double-click with the mouse on a row (not on the title row or empty space), or Enter on the
+    // highlighted row: the same handler serves both.
     void rowDoubleClicked();
+    // Esc in the grid, for a sheet that clears its filter then.
+    void escapePressed();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void followQuery(int row);

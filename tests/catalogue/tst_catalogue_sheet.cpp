@@ -224,13 +224,43 @@ private slots:
         QCOMPARE(model->rowCount(), expected.size());
     }
 
-    void keyboardMovesSelectionWithoutFiltering()
+    // Moving through the tree with the keys filters as a click does, once the keys rest: a held arrow key
+    // passes categories without filtering at each.
+    void keyboardFiltersOnceTheKeysRest()
     {
-        clickNode(node(QStringLiteral("Inne")));
-        const QStringList inne = listed();
+        clickNode(node(QStringLiteral("Kadry")));
+        const QStringList kadry = listed();
+        int filters = 0;
+        connect(&fdb->addok, &data::Query::reset, this, [&filters] { ++filters; });
+        QTest::keyClick(sheet->TreeView2(), Qt::Key_Down);
         QTest::keyClick(sheet->TreeView2(), Qt::Key_Down);
         QCOMPARE(sheet->TreeView2()->currentIndex(), node(QStringLiteral("Podatki")));
-        QCOMPARE(listed(), inne);
+        QCOMPARE(listed(), kadry);
+        QTRY_COMPARE(listed(),
+                     (QStringList{"100% zwrotu.doc", "Zaswiadczenie bez znakow.doc", "Zażółć gęślą jaźń.doc"}));
+        QCOMPARE(filters, 1);
+        QCOMPARE(selectedNode(), node(QStringLiteral("Podatki")));
+        QCOMPARE(sheet->filterInWords(), QStringLiteral("Kategoria: Podatki"));
+
+        // A key that moves nothing (Up at the first category) filters nothing.
+        QTest::keyClick(sheet->TreeView2(), Qt::Key_Home);
+        QTRY_COMPARE(filters, 2);
+        QTest::keyClick(sheet->TreeView2(), Qt::Key_Up);
+        QTest::qWait(CatalogueSheet::treeKeyPause * 2);
+        QCOMPARE(filters, 2);
+    }
+
+    // A click while the keys' pause runs filters at once, and the pause ends with it.
+    void clickDuringTheKeysPauseFiltersOnce()
+    {
+        int filters = 0;
+        connect(&fdb->addok, &data::Query::reset, this, [&filters] { ++filters; });
+        sheet->TreeView2()->setCurrentIndex(node(QStringLiteral("Kadry")));
+        QTest::keyClick(sheet->TreeView2(), Qt::Key_Down);
+        clickNode(node(QStringLiteral("Podatki")));
+        QTest::qWait(CatalogueSheet::treeKeyPause * 2);
+        QCOMPARE(filters, 1);
+        QCOMPARE(sheet->filterInWords(), QStringLiteral("Kategoria: Podatki"));
     }
 
     // The keyboard and a double-click open and close nodes; the list follows only the clicked node.
@@ -412,7 +442,8 @@ private slots:
     void searchWindowLooks()
     {
         QCOMPARE(szukdok->windowTitle(), QStringLiteral("Szukaj"));
-        QCOMPARE(szukdok->AdvGlowButton2()->text(), QStringLiteral("Ok"));
+        // "Ok", pressed with Alt+O too.
+        QCOMPARE(szukdok->AdvGlowButton2()->text(), QStringLiteral("&Ok"));
         QVERIFY(!(szukdok->windowFlags() & Qt::WindowCloseButtonHint));
         auto* tabs = szukdok->findChild<QTabWidget*>();
         QCOMPARE(tabs->count(), 1);
@@ -492,8 +523,66 @@ private slots:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(fdb->addok.currentRow(), 1);
         QCOMPARE(shell.opened, QList<QUrl>{QUrl::fromLocalFile(copy)});
+        // Enter on the highlighted row does what the double-click does.
+        QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Down);
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(shell.opened.size(), 1);
+        QCOMPARE(shell.opened, (QList<QUrl>{QUrl::fromLocalFile(copy), QUrl::fromLocalFile(copy)}));
+        QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(shell.opened.size(), 3);
+    }
+
+    // Home and End go to the first and last document, Tab leaves the list.
+    void listKeysMoveByRowsAndTabLeaves()
+    {
+        widgets::DbGrid* grid = sheet->DBGrid2();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(fdb->addok.currentRow(), int(rows.size()) - 1);
+        QTest::keyClick(grid, Qt::Key_Home);
+        QCOMPARE(fdb->addok.currentRow(), 0);
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QVERIFY(fdb->addok.currentRow() > 0);
+        QTest::keyClick(grid, Qt::Key_PageUp);
+        QCOMPARE(fdb->addok.currentRow(), 0);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(!grid->hasFocus());
+        QCOMPARE(fdb->addok.currentRow(), 0);
+    }
+
+    // Esc in the list shows every document again, after a search that found nothing too.
+    void escapeInTheListClearsTheFilter()
+    {
+        test::MessageRecorder messages;
+        answerSearch(QStringLiteral("nie ma takiego"));
+        sheet->AdvToolBarButton12Click();
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(sheet->filterInWords(), QStringLiteral("Nazwa zawiera: nie ma takiego"));
+        QTest::keyClick(sheet->DBGrid2(), Qt::Key_Escape);
+        QCOMPARE(listed().size(), rows.size());
+        QVERIFY(!fdb->addok.filtered());
+        QCOMPARE(sheet->filterInWords(), QString());
+    }
+
+    // Esc closes the search window without searching: the list and the sheet stay as they were.
+    void escapeInTheSearchWindowSearchesNothing()
+    {
+        test::MessageRecorder messages;
+        clickNode(node(QStringLiteral("Umowy")));
+        const QStringList umowy = listed();
+        QTimer::singleShot(0, this, [this] {
+            QVERIFY(QTest::qWaitForWindowActive(szukdok.get()));
+            QTest::keyClicks(szukdok->Edit1(), QStringLiteral("plan"));
+            QTest::keyClick(szukdok->Edit1(), Qt::Key_Escape);
+        });
+        sheet->AdvToolBarButton12Click();
+        QVERIFY(!szukdok->isVisible());
+        QCOMPARE(listed(), umowy);
+        QCOMPARE(shown, QList<int>());
+        QCOMPARE(sheet->filterInWords(), QStringLiteral("Kategoria: Umowy"));
+        QVERIFY(messages.messages.isEmpty());
     }
 };
 

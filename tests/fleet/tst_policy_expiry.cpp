@@ -7,6 +7,7 @@
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QTableWidget>
@@ -176,6 +177,9 @@ private slots:
         QVERIFY(sheet.banner()->isVisible());
         QCOMPARE(sheet.banner()->text().split(u'\n'), told);
         QCOMPARE(told.size(), 3);
+        // A screen reader gets the reminders as the banner's name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(sheet.banner())->text(QAccessible::Name),
+                 sheet.banner()->text());
         QVERIFY(!sheet.skippedNote()->isVisible());
 
         // Nothing due: the banner goes away.

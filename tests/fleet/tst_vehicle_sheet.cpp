@@ -865,6 +865,9 @@ private slots:
             }
             stayedOpen = window.isVisible();
             QCOMPARE(QApplication::focusWidget(), date);
+            // The refused text is selected, so typing replaces it; End goes on after it.
+            QCOMPARE(date->selectedText(), date->text());
+            QTest::keyClick(date, Qt::Key_End);
             QTest::keyClicks(date, "24");
             click(window, "AdvGlowButton25");
         });

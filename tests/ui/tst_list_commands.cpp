@@ -186,7 +186,7 @@ private slots:
         const QString file = exportSheet(0, "PdfExportButton", QStringLiteral("dokumenty")) + QStringLiteral(".pdf");
         QVERIFY(QFile::exists(file));
         const QString text = pdfText(file);
-        QVERIFY2(text.contains(QStringLiteral("kategoria „%1”").arg(name)), qPrintable(text.left(1500)));
+        QVERIFY2(text.contains(QStringLiteral("Kategoria: %1").arg(name)), qPrintable(text.left(1500)));
         QVERIFY(text.contains(edition));
         QVERIFY(text.contains(QStringLiteral("Strona 1 z ")));
         const QString csv = exportSheet(0, "CsvExportButton", QStringLiteral("dokumenty.csv"));

@@ -272,6 +272,40 @@ private slots:
         QVERIFY(program->fdb.adConnection1.connected());
         QCOMPARE(messages->messages, QStringList());
     }
+
+    // Ctrl+Q and Ctrl+W end the program the close button's way, from wherever the keyboard focus is.
+    void quitKeysCloseAsTheCloseButtonDoes_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("Ctrl+Q on the documents") << QKeySequence(Qt::CTRL | Qt::Key_Q) << 0;
+        QTest::newRow("Ctrl+W on the vehicles") << QKeySequence(Qt::CTRL | Qt::Key_W) << 7;
+    }
+    void quitKeysCloseAsTheCloseButtonDoes()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(int, sheet);
+        program->gl.showSheet(sheet);
+        program->gl.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&program->gl));
+        QVERIFY(program->fdb.adConnection2.connected());
+        QTimer::singleShot(0, &program->gl, [this, key] {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keySequence(focused != nullptr ? focused : &program->gl, key);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        bool timedOut = false;
+        connect(&watchdog, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!timedOut);
+        QVERIFY(!program->fdb.adConnection2.connected());
+        QCOMPARE(messages->messages, QStringList());
+    }
 };
 
 WERANT_TEST_MAIN(MainWindowTest, werant::Application)

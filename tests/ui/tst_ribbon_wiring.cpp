@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -240,7 +241,8 @@ private slots:
         const QString noList = QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.");
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
-            {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
+            // The search window closed without "Ok": nothing is searched and the sheet stays.
+            {"AdvToolBarButton12 Szukaj dokumentu", Effect{-1, -1, {}, "szukdok"}},
             {"AdvToolBarButton15 Moje dokumenty", sheet(6)},
             {"AdvToolBarButton10 ", sheet(4)},
             {"AdvToolBarButton9 ", sheet(4)},
@@ -337,6 +339,29 @@ private slots:
             }
         }
         QCOMPARE(buttons, 3 + (3 + 3) + (7 + 3) + (2 + 5) + 11 + 6 + 7 + 9 + 6);
+    }
+
+    // While key tips are shown a letter picks a page, then a button of it: one letter, one of a kind among
+    // the pages and among the buttons of a page (any page may be on offer beside any other).
+    void keyTipsAreSingleLettersOfAKind()
+    {
+        const auto isLetter = [](const QString& tip) {
+            return tip.size() == 1 && tip.at(0).isUpper() && tip.at(0).unicode() < 128;
+        };
+        QSet<QString> pageTips;
+        for (ui::RibbonPage* page : program->gl.AdvToolBarPager1()->pages()) {
+            QVERIFY2(isLetter(page->keyTip()), qPrintable(page->objectName() + ": " + page->keyTip()));
+            QVERIFY2(!pageTips.contains(page->keyTip()), qPrintable(page->objectName() + " repeats " + page->keyTip()));
+            pageTips.insert(page->keyTip());
+            QSet<QString> buttonTips;
+            for (const ui::RibbonGroup::KeyTip& tip : page->keyTips()) {
+                const QString where = page->objectName() + ' ' + tip.button->objectName() + ' ' + tip.letter;
+                QVERIFY2(isLetter(tip.letter), qPrintable(where));
+                QVERIFY2(!buttonTips.contains(tip.letter), qPrintable(where + " repeats on its page"));
+                buttonTips.insert(tip.letter);
+            }
+            QCOMPARE(buttonTips.size(), page->findChildren<QToolButton*>().size());
+        }
     }
 
     void shortcutsReachTheirCommandsFromAnySheet()

@@ -13,7 +13,10 @@
 #include "platform/shell.h"
 #include "retrieval/retriever.h"
 #include "ui/main/colour_choice.h"
+#include "ui/main/key_tips.h"
 #include "ui/main/ribbon.h"
+#include "ui/main/status_strip.h"
+#include "ui/main/tgl.h"
 #include "update/update_check.h"
 #include "widgets/db_grid.h"
 
@@ -326,6 +329,31 @@ void darkScheme(const QString& folder)
     ui::applyColourChoice(ui::ColourChoice::Light);
 }
 
+// The keyboard: the ribbon's key tips on the page tabs and on a page's buttons, then the status bar
+// under a list narrowed by a search typed from the keys alone.
+void keyboard(const QString& folder)
+{
+    auto program = start(folder, QStringLiteral("Trovix ZR"));
+    ui::Ribbon* ribbon = program->gl.AdvToolBarPager1();
+    const QRect ribbonArea(ribbon->mapToGlobal(QPoint()), ribbon->size() + QSize(0, 12));
+    QTest::keyClick(&program->gl, Qt::Key_F10);
+    save(QStringLiteral("keytips"), ribbonArea);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &program->gl, Qt::Key_D);
+    save(QStringLiteral("keytips-page"), ribbonArea);
+    whileModal(
+        [](QWidget& window) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("umowa"));
+            QTest::keyClick(&window, Qt::Key_Return);
+        },
+        [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &program->gl, Qt::Key_S); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    const QWidget& window = program->gl;
+    const ui::StatusStrip* status = program->gl.statusStrip();
+    const QPoint corner = status->mapToGlobal(QPoint(0, 0));
+    save(QStringLiteral("statusbar"), QRect(QPoint(window.mapToGlobal(QPoint()).x(), corner.y() - 160),
+                                            QSize(window.width(), status->height() + 160)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -350,6 +378,7 @@ int main(int argc, char** argv)
     helpAndDownloads(folder);
     ribbon(folder);
     darkScheme(folder);
+    keyboard(folder);
     platform::Shell::setInstance(nullptr);
     return 0;
 }

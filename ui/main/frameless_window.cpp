@@ -2,6 +2,7 @@
 
 #include "common/guard.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -15,6 +16,14 @@ namespace werant::ui {
 namespace {
 
 constexpr int resizeGrip = 5;
+
+// A screen reader announces the program's window as a window (a frame), as it does a main window, and not
+// as a plain area of some window.
+QAccessibleInterface* windowAccessible(const QString& /*className*/, QObject* object)
+{
+    auto* window = qobject_cast<FramelessWindow*>(object);
+    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
 
 }  // namespace
 
@@ -49,6 +58,11 @@ QRect resized(const QRect& start, Qt::Edges edges, const QPoint& delta, const QS
 FramelessWindow::FramelessWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setMouseTracking(true);
+    static const bool announced = [] {
+        QAccessible::installFactory(&windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(announced)
     connect(qApp, &QCoreApplication::aboutToQuit, this, guarded([this] { rememberPlacement(); }));
 }
 

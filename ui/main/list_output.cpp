@@ -83,7 +83,9 @@ std::optional<output::TableSnapshot> listOnSheet(int sheet, const Features& feat
     switch (sheet) {
     case documents::CatalogueSheet::sheetNumber:
         return snapshotOf(*features.catalogue->DBGrid2(), QStringLiteral("Dokumenty"),
-                          features.catalogue->filterInWords(), edition);
+                          features.catalogue->filterInWords().isEmpty() ? QStringLiteral("wszystkie")
+                                                                        : features.catalogue->filterInWords(),
+                          edition);
     case documents::DeclarationsSheet::sheetNumber:
         return snapshotOf(*features.declarations->DBGrid4(), QStringLiteral("e-deklaracje"),
                           features.declarations->filterInWords(), edition);

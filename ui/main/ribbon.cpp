@@ -51,7 +51,7 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QFrame(paren
     layout->addWidget(caption_);
 }
 
-QToolButton* RibbonGroup::addButton(const QString& name, QAction* action)
+QToolButton* RibbonGroup::addButton(const QString& name, QAction* action, const QString& keyTip)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
@@ -61,6 +61,7 @@ QToolButton* RibbonGroup::addButton(const QString& name, QAction* action)
     button->setToolButtonStyle(action->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     buttons_->addWidget(button, 0, Qt::AlignTop);
+    keyTips_.append({button, keyTip});
     return button;
 }
 
@@ -69,8 +70,8 @@ QString RibbonGroup::caption() const
     return caption_->text();
 }
 
-RibbonPage::RibbonPage(const QString& name, const QString& caption, QWidget* parent)
-    : QWidget(parent), caption_(caption), layout_(new QHBoxLayout(this))
+RibbonPage::RibbonPage(const QString& name, const QString& caption, const QString& keyTip, QWidget* parent)
+    : QWidget(parent), caption_(caption), keyTip_(keyTip), layout_(new QHBoxLayout(this))
 {
     setObjectName(name);
     setAccessibleName(caption);
@@ -84,6 +85,14 @@ RibbonGroup* RibbonPage::addGroup(const QString& caption)
     layout_->insertWidget(layout_->count() - 1, group);
     groups_.append(group);
     return group;
+}
+
+QList<RibbonGroup::KeyTip> RibbonPage::keyTips() const
+{
+    QList<RibbonGroup::KeyTip> tips;
+    for (const RibbonGroup* group : groups_)
+        tips.append(group->keyTips());
+    return tips;
 }
 
 void RibbonPage::setCaption(const QString& caption)
@@ -133,12 +142,16 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("RibbonTabs"));
     tabs_->setAccessibleName(QStringLiteral("Strony wstążki"));
+    tabs_->setAccessibleDescription(
+        QStringLiteral("Następna strona: Ctrl+Tab lub Ctrl+PgDn, poprzednia: Ctrl+Shift+Tab "
+                       "lub Ctrl+PgUp; litery stron po naciśnięciu Alt lub F10"));
     tabs_->setDrawBase(false);
     tabs_->setExpanding(false);
     tabRow->addWidget(tabs_, 1);
     fold_ = new QToolButton(this);
     fold_->setObjectName(QStringLiteral("FoldButton"));
     fold_->setAccessibleName(QStringLiteral("Zwiń wstążkę"));
+    fold_->setAccessibleDescription(QStringLiteral("Zwija wstążkę do kart stron i rozwija ją (Ctrl+F1)"));
     fold_->setCheckable(true);
     fold_->setArrowType(Qt::UpArrow);
     fold_->setAutoRaise(true);
@@ -155,9 +168,9 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     connect(fold_, &QToolButton::toggled, this, guarded([this](bool folded) { setFolded(folded); }));
 }
 
-RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, bool tabVisible)
+RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, const QString& keyTip, bool tabVisible)
 {
-    auto* page = new RibbonPage(name, caption, stack_);
+    auto* page = new RibbonPage(name, caption, keyTip, stack_);
     stack_->addWidget(page);
     const int index = tabs_->addTab(caption);
     tabs_->setTabVisible(index, tabVisible);
@@ -194,6 +207,32 @@ void Ribbon::setActivePage(RibbonPage* page)
 RibbonPage* Ribbon::activePage() const
 {
     return pages_.value(tabs_->currentIndex());
+}
+
+void Ribbon::stepActivePage(int step)
+{
+    const QList<RibbonPage*> visible = visiblePages();
+    if (visible.isEmpty())
+        return;
+    const auto count = visible.size();
+    const auto at = visible.indexOf(activePage());
+    setActivePage(visible.at(((at < 0 ? 0 : at) + step % count + count) % count));
+}
+
+QList<RibbonPage*> Ribbon::visiblePages() const
+{
+    QList<RibbonPage*> visible;
+    for (RibbonPage* page : pages_) {
+        if (isPageTabVisible(page))
+            visible.append(page);
+    }
+    return visible;
+}
+
+QRect Ribbon::tabRect(RibbonPage* page) const
+{
+    const QRect rect = tabs_->tabRect(int(pages_.indexOf(page)));
+    return QRect(tabs_->mapTo(this, rect.topLeft()), rect.size());
 }
 
 void Ribbon::setTitle(const QString& title)

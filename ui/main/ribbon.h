@@ -23,11 +23,18 @@ public:
     RibbonGroup(const QString& caption, QWidget* parent = nullptr);
 
     // A large button for `action`, its icon above its caption (the icon alone when the action has no
-    // caption); `name` is its object name.
-    QToolButton* addButton(const QString& name, QAction* action);
+    // caption); `name` is its object name, `keyTip` the letter that presses it while key tips are shown.
+    QToolButton* addButton(const QString& name, QAction* action, const QString& keyTip);
     QString caption() const;
 
+    struct KeyTip {
+        QToolButton* button;
+        QString letter;
+    };
+    QList<KeyTip> keyTips() const { return keyTips_; }
+
 private:
+    QList<KeyTip> keyTips_;
     QHBoxLayout* buttons_;
     QLabel* caption_;
 };
@@ -35,18 +42,23 @@ private:
 class RibbonPage : public QWidget {
     Q_OBJECT
 public:
-    RibbonPage(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    RibbonPage(const QString& name, const QString& caption, const QString& keyTip, QWidget* parent = nullptr);
 
     RibbonGroup* addGroup(const QString& caption);
     QList<RibbonGroup*> groups() const { return groups_; }
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    // The letter that opens the page while key tips are shown.
+    QString keyTip() const { return keyTip_; }
+    // The key tips of its buttons, group by group.
+    QList<RibbonGroup::KeyTip> keyTips() const;
 
 signals:
     void captionChanged(const QString& caption);
 
 private:
     QString caption_;
+    QString keyTip_;
     QList<RibbonGroup*> groups_;
     QHBoxLayout* layout_;
 };
@@ -56,7 +68,7 @@ class Ribbon : public QWidget {
 public:
     explicit Ribbon(QWidget* parent = nullptr);
 
-    RibbonPage* addPage(const QString& name, const QString& caption, bool tabVisible = true);
+    RibbonPage* addPage(const QString& name, const QString& caption, const QString& keyTip, bool tabVisible = true);
     QList<RibbonPage*> pages() const { return pages_; }
     RibbonPage* page(const QString& name) const;
 
@@ -64,6 +76,13 @@ public:
     bool isPageTabVisible(RibbonPage* page) const;
     void setActivePage(RibbonPage* page);
     RibbonPage* activePage() const;
+    // Makes the page `step` tabs to the right (to the left when negative) active, round from the last
+    // shown tab to the first.
+    void stepActivePage(int step);
+    // The pages whose tabs are shown, from left to right.
+    QList<RibbonPage*> visiblePages() const;
+    // Where the tab of `page` lies, in the ribbon's coordinates.
+    QRect tabRect(RibbonPage* page) const;
 
     void setTitle(const QString& title);
     QString title() const;

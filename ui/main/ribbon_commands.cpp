@@ -20,6 +20,7 @@
 #include "widgets/deferred_icon.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct GroupRow {
 struct PageRow {
     const char* name;
     const char* caption;
+    const char* keyTip;  // one of a kind among the pages: any page may be on offer beside any other
     bool tabVisible;
     std::vector<GroupRow> groups;
 };
@@ -63,161 +65,178 @@ const std::vector<PageRow>& ribbonPages()
 {
     using documents::CatalogueSheet;
     static const RibbonCommand documents{
-        "AdvToolBarButton11", "Dokumenty", "documents", {}, [](const CommandTargets& to) {
+        "AdvToolBarButton11", "Dokumenty", "D", "documents", {}, [](const CommandTargets& to) {
             to.showSheet(CatalogueSheet::sheetNumber);
         }};
-    static const RibbonCommand search{"AdvToolBarButton12", "Szukaj dokumentu", "search",
-                                      QKeySequence(Qt::CTRL | Qt::Key_F), [](const CommandTargets& to) {
+    static const RibbonCommand search{"AdvToolBarButton12",
+                                      "Szukaj dokumentu",
+                                      "S",
+                                      "search",
+                                      QKeySequence(Qt::CTRL | Qt::Key_F),
+                                      [](const CommandTargets& to) {
                                           to.catalogue.AdvToolBarButton12Click();
                                       }};
     static const RibbonCommand myDocuments{
-        "AdvToolBarButton15", "Moje dokumenty", "downloads", {}, [](const CommandTargets& to) {
+        "AdvToolBarButton15", "Moje dokumenty", "M", "downloads", {}, [](const CommandTargets& to) {
             to.downloads.AdvToolBarButton14Click();
         }};
-    static const RibbonCommand cit{"AdvToolBarButton10", "", "CIT", {}, [](const CommandTargets& to) {
+    static const RibbonCommand cit{"AdvToolBarButton10", "", "C", "CIT", {}, [](const CommandTargets& to) {
                                        to.declarations.AdvToolBarButton10Click();
                                    }};
-    static const RibbonCommand pit{"AdvToolBarButton9", "", "PIT", {}, [](const CommandTargets& to) {
+    static const RibbonCommand pit{"AdvToolBarButton9", "", "P", "PIT", {}, [](const CommandTargets& to) {
                                        to.declarations.AdvToolBarButton9Click();
                                    }};
-    static const RibbonCommand upl{"AdvToolBarButton8", "", "UPL", {}, [](const CommandTargets& to) {
+    static const RibbonCommand upl{"AdvToolBarButton8", "", "L", "UPL", {}, [](const CommandTargets& to) {
                                        to.declarations.AdvToolBarButton8Click();
                                    }};
-    static const RibbonCommand upo{"AdvToolBarButton7", "", "UPO", {}, [](const CommandTargets& to) {
+    static const RibbonCommand upo{"AdvToolBarButton7", "", "O", "UPO", {}, [](const CommandTargets& to) {
                                        to.declarations.AdvToolBarButton7Click();
                                    }};
-    static const RibbonCommand vat{"AdvToolBarButton6", "", "VAT", {}, [](const CommandTargets& to) {
+    static const RibbonCommand vat{"AdvToolBarButton6", "", "V", "VAT", {}, [](const CommandTargets& to) {
                                        to.declarations.AdvToolBarButton6Click();
                                    }};
-    static const RibbonCommand other{"AdvToolBarButton5", "", "INNE", {}, [](const CommandTargets& to) {
+    static const RibbonCommand other{"AdvToolBarButton5", "", "I", "INNE", {}, [](const CommandTargets& to) {
                                          to.declarations.AdvToolBarButton5Click();
                                      }};
     // F1 opens the help menu, which offers these instructions beside the manual where the page is shown.
-    static const RibbonCommand help{"AdvToolBarButton13", "Pomoc", "help", {}, [](const CommandTargets& to) {
+    static const RibbonCommand help{"AdvToolBarButton13", "Pomoc", "M", "help", {}, [](const CommandTargets& to) {
                                         to.declarations.AdvToolBarButton13Click();
                                     }};
-    static const RibbonCommand vehicles{"AdvGlowButton43", "Samochody", "vehicles", {}, [](const CommandTargets& to) {
-                                            to.showSheet(fleet::VehicleSheet::sheetNumber);
-                                        }};
+    static const RibbonCommand vehicles{
+        "AdvGlowButton43", "Samochody", "S", "vehicles", {}, [](const CommandTargets& to) {
+            to.showSheet(fleet::VehicleSheet::sheetNumber);
+        }};
     static const RibbonCommand policies{
-        "AdvGlowButton44", "Polisy i winiety", "policies", {}, [](const CommandTargets& to) {
+        "AdvGlowButton44", "Polisy i winiety", "P", "policies", {}, [](const CommandTargets& to) {
             to.policies.refresh();
             to.showSheet(fleet::PolicySheet::sheetNumber);
         }};
-    static const RibbonCommand employees{"AdvGlowButton30", "Szefa", "employees", {}, [](const CommandTargets& to) {
-                                             to.showSheet(Tgl::employeesSheet);
-                                         }};
+    static const RibbonCommand employees{
+        "AdvGlowButton30", "Szefa", "S", "employees", {}, [](const CommandTargets& to) {
+            to.showSheet(Tgl::employeesSheet);
+        }};
     static const RibbonCommand contractors{
-        "AdvGlowButton31", "Sekretarki", "contractors", {}, [](const CommandTargets& to) {
+        "AdvGlowButton31", "Sekretarki", "K", "contractors", {}, [](const CommandTargets& to) {
             to.showSheet(Tgl::contractorsSheet);
         }};
     static const RibbonCommand personnelFiles{
-        "AdvGlowButton32", "Akta osobowe", "personnel-files", {}, [](const CommandTargets& to) {
+        "AdvGlowButton32", "Akta osobowe", "A", "personnel-files", {}, [](const CommandTargets& to) {
             to.showSheet(Tgl::personnelFilesSheet);
         }};
-    static const RibbonCommand translator{"AdvGlowButton26", "Tłumacz", "translator", {}, [](const CommandTargets& to) {
-                                              to.webLinks.AdvGlowButton26Click();
-                                          }};
-    static const RibbonCommand maps{"AdvGlowButton27", "Mapy", "maps", {}, [](const CommandTargets& to) {
+    static const RibbonCommand translator{
+        "AdvGlowButton26", "Tłumacz", "T", "translator", {}, [](const CommandTargets& to) {
+            to.webLinks.AdvGlowButton26Click();
+        }};
+    static const RibbonCommand maps{"AdvGlowButton27", "Mapy", "M", "maps", {}, [](const CommandTargets& to) {
                                         to.webLinks.AdvGlowButton27Click();
                                     }};
     static const RibbonCommand legalActs{
-        "AdvGlowButton28", "Akty prawne", "legal-acts", {}, [](const CommandTargets& to) {
+        "AdvGlowButton28", "Akty prawne", "A", "legal-acts", {}, [](const CommandTargets& to) {
             to.webLinks.AdvGlowButton28Click();
         }};
-    static const RibbonCommand news{"AdvGlowButton38", "Wiadomości", "news", {}, [](const CommandTargets& to) {
+    static const RibbonCommand news{"AdvGlowButton38", "Wiadomości", "W", "news", {}, [](const CommandTargets& to) {
                                         to.webLinks.AdvGlowButton38Click();
                                     }};
-    static const RibbonCommand portal{"AdvGlowButton29", "E-Firma", "portal", {}, [](const CommandTargets& to) {
+    static const RibbonCommand portal{"AdvGlowButton29", "E-Firma", "E", "portal", {}, [](const CommandTargets& to) {
                                           to.webLinks.AdvGlowButton29Click();
                                       }};
-    static const RibbonCommand notepad{"AdvGlowButton37", "Notatnik", "notepad", {}, [](const CommandTargets& to) {
+    static const RibbonCommand notepad{"AdvGlowButton37", "Notatnik", "N", "notepad", {}, [](const CommandTargets& to) {
                                            to.addOns.AdvGlowButton37Click();
                                        }};
-    static const RibbonCommand scheduler{"AdvGlowButton36", "Terminarz", "scheduler", {}, [](const CommandTargets& to) {
-                                             to.addOns.AdvGlowButton36Click();
-                                         }};
+    static const RibbonCommand scheduler{
+        "AdvGlowButton36", "Terminarz", "R", "scheduler", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton36Click();
+        }};
     static const RibbonCommand calculator{
-        "AdvGlowButton46", "Kalkulator", "calculator", {}, [](const CommandTargets& to) {
+        "AdvGlowButton46", "Kalkulator", "K", "calculator", {}, [](const CommandTargets& to) {
             to.addOns.AdvGlowButton39Click();
         }};
-    static const RibbonCommand invoices{"AdvGlowButton47", "Faktury ZR", "invoices", {}, [](const CommandTargets& to) {
-                                            to.addOns.AdvGlowButton39Click();
-                                        }};
+    static const RibbonCommand invoices{
+        "AdvGlowButton47", "Faktury ZR", "F", "invoices", {}, [](const CommandTargets& to) {
+            to.addOns.AdvGlowButton39Click();
+        }};
     static const RibbonCommand calculations{
-        "AdvGlowButton48", "Kalkulacje ZR", "calculations", {}, [](const CommandTargets& to) {
+        "AdvGlowButton48", "Kalkulacje ZR", "L", "calculations", {}, [](const CommandTargets& to) {
             to.addOns.AdvGlowButton48Click();
         }};
     static const RibbonCommand costEstimation{
-        "AdvGlowButton39", "Kostra ZR", "cost-estimation", {}, [](const CommandTargets& to) {
+        "AdvGlowButton39", "Kostra ZR", "O", "cost-estimation", {}, [](const CommandTargets& to) {
             to.addOns.AdvGlowButton39Click();
         }};
     static const RibbonCommand update{
-        "AdvGlowButton45", "Sprawdź aktualizacje", "update", {}, [](const CommandTargets& to) {
+        "AdvGlowButton45", "Sprawdź aktualizacje", "A", "update", {}, [](const CommandTargets& to) {
             to.updateCheck.AdvGlowButton45Click();
         }};
     static const RibbonCommand vehicleRegister{
-        "RegisterSetting", "Rejestr pojazdów", "register", {}, [](const CommandTargets& to) {
+        "RegisterSetting", "Rejestr pojazdów", "R", "register", {}, [](const CommandTargets& to) {
             openRegister(to);
         }};
     static const RibbonCommand backups{
-        "AdvGlowButton57", "Kopie zapasowe", "backups", {}, [](const CommandTargets& to) {
+        "AdvGlowButton57", "Kopie zapasowe", "K", "backups", {}, [](const CommandTargets& to) {
             openBackups(to);
         }};
-    static const RibbonCommand manual{"AdvGlowButton58", "Podręcznik", "manual", {}, [](const CommandTargets& to) {
-                                          to.openManual();
-                                      }};
-    static const RibbonCommand about{"AdvGlowButton59", "O programie", "about", {}, [](const CommandTargets& to) {
-                                         to.about.exec();
-                                     }};
-    static const RibbonCommand colours{"AdvGlowButton60", "Kolory", "colours", {}, [](const CommandTargets& to) {
-                                           chooseColours(to.window);
-                                       }};
-    static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "pricing", {}, [](const CommandTargets& to) {
+    static const RibbonCommand pricing{"AdvGlowButton48", "Wyceny", "W", "pricing", {}, [](const CommandTargets& to) {
                                            to.addOns.AdvGlowButton48Click();
                                        }};
     static const RibbonCommand estimates{
-        "AdvGlowButton39", "Kosztorysy", "estimates", {}, [](const CommandTargets& to) {
+        "AdvGlowButton39", "Kosztorysy", "K", "estimates", {}, [](const CommandTargets& to) {
             to.addOns.AdvGlowButton39Click();
         }};
     static const RibbonCommand codes{
-        "AdvGlowButton50", "Kody CPV,CPC", "procurement-codes", {}, [](const CommandTargets& to) {
+        "AdvGlowButton50", "Kody CPV,CPC", "C", "procurement-codes", {}, [](const CommandTargets& to) {
             to.webLinks.AdvGlowButton50Click();
         }};
     static const RibbonCommand bidding{
-        "AdvGlowButton54", "Licytacje elektroniczne", "bidding", {}, [](const CommandTargets& to) {
+        "AdvGlowButton54", "Licytacje elektroniczne", "L", "bidding", {}, [](const CommandTargets& to) {
             to.webLinks.AdvGlowButton54Click();
         }};
     static const RibbonCommand auctions{
-        "AdvGlowButton53", "Aukcje elektroniczne", "auctions", {}, [](const CommandTargets& to) {
+        "AdvGlowButton53", "Aukcje elektroniczne", "A", "auctions", {}, [](const CommandTargets& to) {
             to.webLinks.AdvGlowButton53Click();
         }};
-    static const RibbonCommand europeanTenders{
-        "AdvGlowButton52", "Europejskie zamówienia publiczne", "european-tenders", {}, [](const CommandTargets& to) {
-            to.webLinks.AdvGlowButton52Click();
-        }};
-    static const RibbonCommand procurementNotices{
-        "AdvGlowButton56", "Polskie zamówienia publiczne", "procurement-notices", {}, [](const CommandTargets& to) {
-            to.webLinks.AdvGlowButton56Click();
-        }};
-    static const RibbonCommand print{"PrintButton", "Drukuj", "print", QKeySequence(Qt::CTRL | Qt::Key_P),
-                                     [](const CommandTargets& to) {
-                                         printList(to.window, to.shownList());
+    static const RibbonCommand europeanTenders{"AdvGlowButton52",
+                                               "Europejskie zamówienia publiczne",
+                                               "E",
+                                               "european-tenders",
+                                               {},
+                                               [](const CommandTargets& to) {
+                                                   to.webLinks.AdvGlowButton52Click();
+                                               }};
+    static const RibbonCommand procurementNotices{"AdvGlowButton56",
+                                                  "Polskie zamówienia publiczne",
+                                                  "P",
+                                                  "procurement-notices",
+                                                  {},
+                                                  [](const CommandTargets& to) {
+                                                      to.webLinks.AdvGlowButton56Click();
+                                                  }};
+    static const RibbonCommand manual{"AdvGlowButton58", "Podręcznik", "P", "manual", {}, [](const CommandTargets& to) {
+                                          to.openManual();
+                                      }};
+    static const RibbonCommand about{"AdvGlowButton59", "O programie", "O", "about", {}, [](const CommandTargets& to) {
+                                         to.about.exec();
                                      }};
+    static const RibbonCommand colours{"AdvGlowButton60", "Kolory", "L", "colours", {}, [](const CommandTargets& to) {
+                                           chooseColours(to.window);
+                                       }};
+    static const RibbonCommand print{
+        "PrintButton", "Drukuj", "U", "print", QKeySequence(Qt::CTRL | Qt::Key_P), [](const CommandTargets& to) {
+            printList(to.window, to.shownList());
+        }};
     static const RibbonCommand pdf{
-        "PdfExportButton", "Eksportuj do PDF", "export-pdf", {}, [](const CommandTargets& to) {
+        "PdfExportButton", "Eksportuj do PDF", "F", "export-pdf", {}, [](const CommandTargets& to) {
             exportPdf(to.window, to.shownList());
         }};
     static const RibbonCommand csv{
-        "CsvExportButton", "Eksportuj do CSV", "export-csv", {}, [](const CommandTargets& to) {
+        "CsvExportButton", "Eksportuj do CSV", "X", "export-csv", {}, [](const CommandTargets& to) {
             exportCsv(to.window, to.shownList());
         }};
     static const RibbonCommand ods{
-        "OdsExportButton", "Eksportuj do ODS", "export-ods", {}, [](const CommandTargets& to) {
+        "OdsExportButton", "Eksportuj do ODS", "O", "export-ods", {}, [](const CommandTargets& to) {
             exportOds(to.window, to.shownList());
         }};
     static const RibbonCommand calendar{
-        "CalendarExportButton", "Dodaj do kalendarza", "calendar", {}, [](const CommandTargets& to) {
+        "CalendarExportButton", "Dodaj do kalendarza", "K", "calendar", {}, [](const CommandTargets& to) {
             exportCalendar(to.window, to.fdb);
         }};
 
@@ -228,34 +247,44 @@ const std::vector<PageRow>& ribbonPages()
         page4.push_back(&calculations);
         page4.push_back(&costEstimation);
         return std::vector<PageRow>{
-            {"AdvToolBarPager11", "Bazy danych", false, {{"Niezbędniki", {&employees, &contractors, &personnelFiles}}}},
+            {"AdvToolBarPager11",
+             "Bazy danych",
+             "B",
+             false,
+             {{"Niezbędniki", {&employees, &contractors, &personnelFiles}}}},
             {"AdvPage1",
              "Dokumenty",
+             "D",
              true,
              {{"Dokumenty", {&documents, &search, &myDocuments}}, {"Wydruk i eksport", {&print, &pdf, &csv}}}},
             {"AdvPage2",
              "e - deklaracje",
+             "E",
              true,
              {{"Dokumenty", {&cit, &pit, &upl, &upo, &vat, &other}},
               {"Instrukcje", {&help}},
               {"Wydruk i eksport", {&print, &pdf, &csv}}}},
             {"AdvPage3",
              "Flota samochodowa",
+             "F",
              true,
              {{"", {&vehicles, &policies}}, {"Wydruk i eksport", {&print, &pdf, &csv, &ods, &calendar}}}},
-            {"AdvPage4", "Dodatki", true, {{"Dodatki", page4}}},
+            {"AdvPage4", "Dodatki", "A", true, {{"Dodatki", page4}}},
             {"AdvPage5",
              "Ustawienia",
+             "U",
              true,
              {{"", {&update, &backups, &vehicleRegister, &colours}}, {"Pomoc", {&manual, &about}}}},
             {"AdvPage6",
              "Wyceny i Kosztorysy",
+             "W",
              true,
              {{"Wyceny i Kosztorysy",
                {&pricing, &estimates, &codes, &bidding, &auctions, &europeanTenders, &procurementNotices}}}},
-            {"AdvPage8", "Dodatki", true, {{"Dodatki", addOns}}},
+            {"AdvPage8", "Dodatki", "T", true, {{"Dodatki", addOns}}},
             {"AdvPage10",
              "Ustawienia",
+             "S",
              true,
              {{"", {&update, &backups, &vehicleRegister, &colours}}, {"Pomoc", {&manual, &about}}}},
         };
@@ -281,8 +310,8 @@ std::vector<const RibbonCommand*> ribbonCommands()
 RibbonActions::RibbonActions(Ribbon& ribbon, QWidget& window) : ribbon_(ribbon), window_(window)
 {
     for (const PageRow& pageRow : ribbonPages()) {
-        RibbonPage* page =
-            ribbon_.addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption), pageRow.tabVisible);
+        RibbonPage* page = ribbon_.addPage(QString::fromLatin1(pageRow.name), QString::fromUtf8(pageRow.caption),
+                                           QString::fromLatin1(pageRow.keyTip), pageRow.tabVisible);
         for (const GroupRow& groupRow : pageRow.groups) {
             RibbonGroup* group = page->addGroup(QString::fromUtf8(groupRow.caption));
             for (const RibbonCommand* command : groupRow.commands) {
@@ -305,7 +334,10 @@ RibbonActions::RibbonActions(Ribbon& ribbon, QWidget& window) : ribbon_(ribbon),
                                      }));
                     actions_.emplace_back(command, shared);
                 }
-                group->addButton(QString::fromLatin1(command->name), shared);
+                const QString keyTip = QString::fromLatin1(command->keyTip);
+                QToolButton* button = group->addButton(QString::fromLatin1(command->name), shared, keyTip);
+                button->setAccessibleDescription(
+                    QStringLiteral("Klawisze: Alt, %1, %2").arg(QString::fromLatin1(pageRow.keyTip), keyTip));
             }
         }
     }

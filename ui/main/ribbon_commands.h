@@ -64,6 +64,7 @@ struct CommandTargets {
 struct RibbonCommand {
     const char* name;     // object name of its buttons
     const char* caption;  // empty for a button that shows only its icon
+    const char* keyTip;   // the letter that runs it while the key tips are shown, one of a kind on each page
     const char* icon;     // an icon of the program's resources, or the declaration kind it stands for
     QKeySequence shortcut;
     void (*handler)(const CommandTargets& targets);

@@ -14,6 +14,7 @@
 #include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
 #include "help/manual.h"
+#include "key_tips.h"
 #include "links/browser_sheet.h"
 #include "links/web_links.h"
 #include "list_output.h"
@@ -22,10 +23,13 @@
 #include "retrieval/retriever.h"
 #include "ribbon.h"
 #include "ribbon_commands.h"
+#include "status_strip.h"
 #include "widgets/busy_pointer.h"
+#include "widgets/db_grid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
@@ -96,6 +100,8 @@ Tgl::Tgl(QString buildTitle, QWidget* parent) : FramelessWindow(parent), buildTi
     ribbon_->setTitle(QStringLiteral("Trovix ZR"));
     layout->addWidget(ribbon_);
     commands_ = std::make_unique<RibbonActions>(*ribbon_, *this);
+    keyTips_ = new KeyTips(*ribbon_, *this);
+    addWindowKeys();
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
@@ -143,6 +149,20 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
     place(fleet::VehicleSheet::sheetNumber, features.vehicleBanner);
     place(fleet::VehicleSheet::sheetNumber, features.vehicles);
     place(fleet::PolicySheet::sheetNumber, features.policies);
+    // Made after the sheets, so Tab reaches it after their controls.
+    status_ = new StatusStrip(this);
+    layout()->addWidget(status_);
+    connect(pages_, &QTabWidget::currentChanged, this, guarded([this] { updateStatus(); }));
+    for (data::Query* query : {&fdb.addok, &fdb.adauta}) {
+        connect(query, &data::Query::reset, this, guarded([this] { updateStatus(); }));
+        connect(query, &data::Query::appended, this, guarded([this] { updateStatus(); }));
+        connect(query, &data::Query::rowChanged, this, guarded([this] { updateStatus(); }));
+    }
+    connect(features.catalogue, &documents::CatalogueSheet::filterChanged, this, guarded([this] { updateStatus(); }));
+    connect(status_, &StatusStrip::clearClicked, this, guarded([this] {
+                features_->catalogue->clearFilter();
+                features_->catalogue->DBGrid2()->setFocus(Qt::OtherFocusReason);
+            }));
     commands_->bind({.window = *this,
                      .showSheet = [this](int n) { showSheet(n); },
                      .fdb = fdb,
@@ -351,6 +371,48 @@ bool Tgl::bringToFront()
         modal->activateWindow();
     }
     return isVisible() && !isMinimized();
+}
+
+void Tgl::addWindowKeys()
+{
+    const auto add = [this](const char* name, const QString& text, const QList<QKeySequence>& keys, auto handler) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        // The sheets' own page area would take Ctrl+Tab for its hidden tabs.
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, guarded(handler));
+        addAction(action);
+    };
+    add("FoldRibbon", QStringLiteral("Zwiń wstążkę"), {QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        [this] { ribbon_->setFolded(!ribbon_->isFolded()); });
+    add("NextRibbonPage", QStringLiteral("Następna strona wstążki"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        [this] { ribbon_->stepActivePage(1); });
+    add("PreviousRibbonPage", QStringLiteral("Poprzednia strona wstążki"),
+        // Shift+Tab comes as Backtab.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        [this] { ribbon_->stepActivePage(-1); });
+    add("Quit", QStringLiteral("Zakończ"), {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)},
+        [this] { closeButtonClick(); });
+}
+
+void Tgl::updateStatus()
+{
+    if (fdb_ == nullptr)
+        return;
+    switch (currentSheet()) {
+    case documents::CatalogueSheet::sheetNumber:
+        status_->tell(StatusStrip::documents(fdb_->addok.loadedCount(), fdb_->addok.storedCount()),
+                      features_->catalogue->filterInWords());
+        break;
+    case fleet::VehicleSheet::sheetNumber:
+        status_->tell(StatusStrip::vehicles(fdb_->adauta.loadedCount()), {});
+        break;
+    default:
+        status_->tell({}, {});
+        break;
+    }
 }
 
 void Tgl::dodajid()

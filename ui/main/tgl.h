@@ -37,9 +37,11 @@ class UpdateCheck;
 namespace werant::ui {
 
 class Features;
+class KeyTips;
 class Ribbon;
 class RibbonActions;
 struct RibbonCommand;
+class StatusStrip;
 
 class Tgl : public FramelessWindow {
     Q_OBJECT
@@ -64,6 +66,9 @@ public:
     QString soft;
 
     Ribbon* AdvToolBarPager1() const { return ribbon_; }
+    KeyTips* keyTips() const { return keyTips_; }
+    // Made by setUp.
+    StatusStrip* statusStrip() const { return status_; }
     QTabWidget* PageControl1() const { return pages_; }
     // The ribbon button `name` on the ribbon page `page`.
     QToolButton* ribbonButton(const QString& page, const QString& name) const;
@@ -104,12 +109,19 @@ protected:
 
 private:
     void closeButtonClick();
+    // Ctrl+F1 folds the ribbon; Ctrl+Tab, Ctrl+PgDn and their reverses go from page tab to page tab;
+    // Ctrl+Q and Ctrl+W end the program as the close button does.
+    void addWindowKeys();
+    // Tells the counts of the sheet shown in the status bar.
+    void updateStatus();
 
     QString buildTitle_;
     bool shown_ = false;
     Ribbon* ribbon_;
     std::unique_ptr<RibbonActions> commands_;
+    KeyTips* keyTips_;
     QTabWidget* pages_;
+    StatusStrip* status_ = nullptr;
     platform::Connectivity* WebConnect1_;
     data::Tfdb* fdb_ = nullptr;
     Features* features_ = nullptr;

@@ -1,0 +1,63 @@
+#include "status_strip.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+
+namespace werant::ui {
+
+namespace {
+
+QString grouped(int number)
+{
+    return QLocale(QLocale::Polish).toString(number);
+}
+
+}  // namespace
+
+StatusStrip::StatusStrip(QWidget* parent)
+    : QStatusBar(parent), count_(new QLabel(this)), filter_(new QLabel(this)), clear_(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("StatusBar"));
+    setAccessibleName(QStringLiteral("Pasek stanu"));
+    setSizeGripEnabled(false);
+    count_->setObjectName(QStringLiteral("StatusCount"));
+    count_->setTextFormat(Qt::PlainText);
+    filter_->setObjectName(QStringLiteral("StatusFilter"));
+    // A category's or a phrase's text comes from outside the program.
+    filter_->setTextFormat(Qt::PlainText);
+    clear_->setObjectName(QStringLiteral("ClearFilter"));
+    clear_->setText(QStringLiteral("Pokaż wszystkie"));
+    clear_->setAccessibleName(QStringLiteral("Pokaż wszystkie dokumenty"));
+    clear_->setAccessibleDescription(QStringLiteral("Zdejmuje filtr listy dokumentów (Esc w liście)"));
+    clear_->setToolTip(QStringLiteral("Pokaż wszystkie dokumenty (Esc w liście)"));
+    clear_->setAutoRaise(true);
+    addWidget(count_);
+    addWidget(filter_);
+    addWidget(clear_);
+    connect(clear_, &QToolButton::clicked, this, &StatusStrip::clearClicked);
+    tell({}, {});
+}
+
+void StatusStrip::tell(const QString& count, const QString& filter)
+{
+    count_->setText(count);
+    count_->setAccessibleName(count);
+    filter_->setText(filter);
+    filter_->setAccessibleName(filter);
+    filter_->setVisible(!filter.isEmpty());
+    clear_->setVisible(!filter.isEmpty());
+    setVisible(!count.isEmpty());
+}
+
+QString StatusStrip::documents(int shown, int all)
+{
+    return QStringLiteral("Dokumenty: %1 z %2").arg(grouped(shown), grouped(all));
+}
+
+QString StatusStrip::vehicles(int count)
+{
+    return QStringLiteral("Pojazdy: %1").arg(grouped(count));
+}
+
+}  // namespace werant::ui

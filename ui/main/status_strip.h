@@ -1,0 +1,37 @@
+// The status bar under the sheets: how many rows the shown sheet's list holds, and for the documents how
+// the list is narrowed, with the action that shows every document again.
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+class QToolButton;
+
+namespace werant::ui {
+
+class StatusStrip : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit StatusStrip(QWidget* parent = nullptr);
+
+    // `count` as told; `filter` in words, empty when the list is not narrowed.
+    void tell(const QString& count, const QString& filter);
+
+    QLabel* count() const { return count_; }
+    QLabel* filter() const { return filter_; }
+    QToolButton* clearButton() const { return clear_; }
+
+    // "Dokumenty: 248 z 100 000", the thousands grouped the Polish way.
+    static QString documents(int shown, int all);
+    static QString vehicles(int count);
+
+signals:
+    void clearClicked();
+
+private:
+    QLabel* count_;
+    QLabel* filter_;
+    QToolButton* clear_;
+};
+
+}  // namespace werant::ui
