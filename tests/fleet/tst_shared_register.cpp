@@ -1,10 +1,12 @@
 // One table of the vehicle register's behaviour, run on both homes of the register: the SQLite files of
 // the program folder and the firm's register on a PostgreSQL server. The same sheet and window drive
 // both; what reached the register is read back past the program.
+#include "common/error.h"
 #include "common/guard.h"
 #include "data/fdb.h"
 #include "data/register_schema.h"
 #include "data/server_connection.h"
+#include "fleet/register_link.h"
 #include "fleet/tdauta.h"
 #include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -368,6 +371,39 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(vehicles(Home::Server), QStringList{"7|WE 7|1985"});
         QCOMPARE(counter(Home::Server), QString("10"));
+    }
+
+    void shouldAskForAMissingPasswordAndNeverFallBackToTheFiles()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {}, 1);
+        // The same register, but libpq finds no password anywhere.
+        const QString withoutPassword =
+            QString(uri).replace("passfile=" + server.passwordFile(), QStringLiteral("passfile=/nonexistent"));
+        QStringList prompted;
+        const fleet::PasswordPrompt prompt = [&](const QString& shown) {
+            prompted.append(shown);
+            return test::PostgresServer::password();
+        };
+        fdb = std::make_unique<data::Tfdb>(dir->path());
+        fleet::linkRegister(nullptr, *fdb, withoutPassword, prompt);
+        QCOMPARE(prompted.size(), 1);
+        QVERIFY(fdb->registerServer() != nullptr && fdb->registerServer()->connected());
+
+        // A server that cannot be reached: asked with "Ponów"; giving up stops, and no local file is made.
+        auto unreachable = std::make_unique<data::Tfdb>(dir->path());
+        test::MessageRecorder messages(QMessageBox::Cancel);
+        QVERIFY_THROWS_EXCEPTION(
+            Error, fleet::linkRegister(nullptr, *unreachable, QStringLiteral("postgresql://werant@127.0.0.1:1/rejestr"),
+                                       prompt));
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].startsWith("Nie można połączyć się z serwerem rejestru pojazdów: "),
+                 qPrintable(messages.messages[0]));
+        QVERIFY(messages.messages[0].contains("Ponów"));
+        QCOMPARE(unreachable->registerServer(), nullptr);
+        QVERIFY(!QFile::exists(file("auta.db")));
+        QVERIFY(!QFile::exists(file("selvo.db")));
     }
 
     void shouldNeverGiveTwoComputersAddingAtOnceTheSameIdentifier()
