@@ -250,9 +250,10 @@ int Query::recordCount()
 
 int Query::storedCount() const
 {
+    const RowStore& store = rows();
     int count = 0;
-    for (size_t row = 0; row < rows().size(); ++row) {
-        if (!rows().deleted(row))
+    for (size_t row = 0; row < store.size(); ++row) {
+        if (!store.deleted(row))
             ++count;
     }
     return count;
