@@ -226,7 +226,6 @@ private slots:
             int address = -1;
             QString program;
             QString window;
-            QString message;
         };
         const auto sheet = [](int n) {
             return Effect{n, -1, {}, {}};
@@ -237,7 +236,8 @@ private slots:
         const auto starts = [](const QString& file) {
             return Effect{-1, -1, file, {}};
         };
-        const QString noList = QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.");
+        // The list commands tell that the empty sheet has no list.
+        const QStringList listCommands{"PrintButton", "PdfExportButton", "CsvExportButton", "OdsExportButton"};
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
             {"AdvToolBarButton12 Szukaj dokumentu", Effect{0, -1, {}, "szukdok"}},
@@ -269,10 +269,10 @@ private slots:
             {"AdvGlowButton57 Kopie zapasowe", Effect{-1, -1, {}, "BackupsWindow"}},
             {"RegisterSetting Rejestr pojazdów", Effect{-1, -1, {}, "RegisterWindow"}},
             // On the empty sheet the list commands have no list; the file dialog is answered below.
-            {"PrintButton Drukuj", Effect{-1, -1, {}, {}, noList}},
-            {"PdfExportButton Eksportuj do PDF", Effect{-1, -1, {}, {}, noList}},
-            {"CsvExportButton Eksportuj do CSV", Effect{-1, -1, {}, {}, noList}},
-            {"OdsExportButton Eksportuj do ODS", Effect{-1, -1, {}, {}, noList}},
+            {"PrintButton Drukuj", Effect{}},
+            {"PdfExportButton Eksportuj do PDF", Effect{}},
+            {"CsvExportButton Eksportuj do CSV", Effect{}},
+            {"OdsExportButton Eksportuj do ODS", Effect{}},
             {"CalendarExportButton Dodaj do kalendarza", Effect{}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
             {"AdvGlowButton39 Kosztorysy", starts(kostra)},
@@ -302,7 +302,10 @@ private slots:
             action->trigger();
         }
         QCOMPARE(opened, effect.window);
-        QCOMPARE(messages->messages, effect.message.isEmpty() ? QStringList() : QStringList{effect.message});
+        QCOMPARE(messages->messages,
+                 listCommands.contains(QString::fromLatin1(row.name))
+                     ? QStringList{QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.")}
+                     : QStringList());
         messages->messages.clear();
         QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
         if (effect.address >= 0)
