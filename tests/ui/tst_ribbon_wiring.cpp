@@ -227,7 +227,6 @@ private slots:
             int address = -1;
             QString program;
             QString window;
-            QString message;
         };
         const auto sheet = [](int n) {
             return Effect{n, -1, {}, {}};
@@ -238,7 +237,8 @@ private slots:
         const auto starts = [](const QString& file) {
             return Effect{-1, -1, file, {}};
         };
-        const QString noList = QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.");
+        // The list commands tell that the empty sheet has no list.
+        const QStringList listCommands{"PrintButton", "PdfExportButton", "CsvExportButton", "OdsExportButton"};
         const QHash<QString, Effect> effects{
             {"AdvToolBarButton11 Dokumenty", sheet(0)},
             // The search window closed without "Ok": nothing is searched and the sheet stays.
@@ -274,10 +274,10 @@ private slots:
             {"AdvGlowButton58 Podręcznik", Effect{-1, -1, {}, {}}},
             {"AdvGlowButton59 O programie", Effect{-1, -1, {}, "AboutWindow"}},
             // On the empty sheet the list commands have no list; the file dialog is answered below.
-            {"PrintButton Drukuj", Effect{-1, -1, {}, {}, noList}},
-            {"PdfExportButton Eksportuj do PDF", Effect{-1, -1, {}, {}, noList}},
-            {"CsvExportButton Eksportuj do CSV", Effect{-1, -1, {}, {}, noList}},
-            {"OdsExportButton Eksportuj do ODS", Effect{-1, -1, {}, {}, noList}},
+            {"PrintButton Drukuj", Effect{}},
+            {"PdfExportButton Eksportuj do PDF", Effect{}},
+            {"CsvExportButton Eksportuj do CSV", Effect{}},
+            {"OdsExportButton Eksportuj do ODS", Effect{}},
             {"CalendarExportButton Dodaj do kalendarza", Effect{}},
             {"AdvGlowButton60 Kolory", Effect{-1, -1, {}, "ColoursWindow"}},
             {"AdvGlowButton48 Wyceny", starts(kalkulacje)},
@@ -308,7 +308,10 @@ private slots:
             action->trigger();
         }
         QCOMPARE(opened, effect.window);
-        QCOMPARE(messages->messages, effect.message.isEmpty() ? QStringList() : QStringList{effect.message});
+        QCOMPARE(messages->messages,
+                 listCommands.contains(QString::fromLatin1(row.name))
+                     ? QStringList{QStringLiteral("Na tym arkuszu nie ma listy do wydruku ani eksportu.")}
+                     : QStringList());
         messages->messages.clear();
         QCOMPARE(program->gl.currentSheet(), effect.sheet >= 0 ? effect.sheet : 8);
         if (effect.address >= 0)
