@@ -155,15 +155,16 @@ void Connection::connect()
     // Each connection is used from the user-interface thread alone, so SQLite's per-call locking is not needed.
     db_ = openDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     try {
-        // Pages are read through a mapping of the file: a full read of a large table then fills no cache
-        // memory of its own, page by page, beside the rows the query keeps.
-        exec(
-            "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000; "
-            "PRAGMA mmap_size=2147418112;");
+        // Pages are read into SQLite's own cache, not through a mapping of the file: every mapped page a
+        // full read of a large table touches would be held by the program as long as the connection is
+        // open, beside the rows the query keeps. The reading empties the cache as it goes (RowReader).
+        exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cache_size=10000;");
     } catch (...) {
         close();
         throw;
     }
+    static quint64 openings = 0;
+    opening_ = ++openings;
 }
 
 void Connection::close()
@@ -172,6 +173,7 @@ void Connection::close()
         return;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    opening_ = 0;
 }
 
 sqlite3* Connection::handle() const

@@ -44,6 +44,9 @@ public:
     void close();
     bool connected() const { return db_ != nullptr; }
 
+    // A number that tells this opening of the connection from every other opening of any connection;
+    // 0 while it is closed.
+    quint64 opening() const { return opening_; }
     // The full path from "Database=".
     QString database() const;
     sqlite3* handle() const;
@@ -58,6 +61,7 @@ private:
     QString name_;
     QStringList params_;
     sqlite3* db_ = nullptr;
+    quint64 opening_ = 0;
 };
 
 }  // namespace werant::data

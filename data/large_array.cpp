@@ -36,6 +36,16 @@ void LargeArray<T>::clear()
 }
 
 template <typename T>
+void LargeArray<T>::assign(const LargeArray& other)
+{
+    clear();
+    reserve(other.size_);
+    if (other.size_ > 0)
+        std::memcpy(data_, other.data_, other.size_ * sizeof(T));
+    size_ = other.size_;
+}
+
+template <typename T>
 void LargeArray<T>::reserve(size_t count)
 {
     if (count <= capacity_)

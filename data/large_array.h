@@ -21,6 +21,8 @@ public:
     Q_DISABLE_COPY_MOVE(LargeArray)
 
     void clear();
+    // Holds the values `other` holds, in a block of its own.
+    void assign(const LargeArray& other);
     // Makes room for `count` values in all.
     void reserve(size_t count);
     // Room for `count` more values; the caller then writes them at end() and calls grow().

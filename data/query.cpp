@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace werant::data {
 
@@ -24,20 +25,15 @@ const QRegularExpression& wholeTableSql()
     return pattern;
 }
 
-// Whether `table` keeps a rowid for each row, so its rows can be written back: an ordinary table does;
-// a view or a table WITHOUT ROWID does not, and its rows are only read.
-bool hasRowid(const Connection& connection, const QString& table)
-{
-    Statement list(connection,
-                   "SELECT type <> 'view' AND NOT wr FROM pragma_table_list(?) ORDER BY schema = 'temp' DESC");
-    list.bind(1, table);
-    return list.step() && list.value(0).toBool();
-}
-
 }  // namespace
 
 Query::Query(QString name, Connection& connection, QString sql, Mode mode, QObject* parent)
-    : QObject(parent), name_(std::move(name)), connection_(connection), sql_(std::move(sql)), mode_(mode)
+    : QObject(parent),
+      name_(std::move(name)),
+      connection_(connection),
+      sql_(std::move(sql)),
+      mode_(mode),
+      shared_(std::make_shared<SharedRows>())
 {
     setObjectName(name_);
 }
@@ -108,11 +104,15 @@ void Query::endReset(int current)
 
 namespace {
 
-// Enough rows for the first screen of any list; the rest follow in blocks between events.
+// Enough rows for the first screen of any list; the rest follow in blocks between events, each short
+// enough to leave input waiting for no more than a few milliseconds.
 constexpr int firstRows = 1000;
 constexpr int rowsPerBlock = 5000;
 // The first block waits for the window to be drawn; later blocks follow between events.
 constexpr int firstBlockDelayMs = 30;
+// While rows arrive in the background, the views are told about them at most this often: each telling
+// lays out and redraws the list, which costs more than reading a block.
+constexpr int showIntervalMs = 100;
 
 }  // namespace
 
@@ -129,29 +129,29 @@ void Query::open()
         openElsewhere();
         return;
     }
-    const QString table = tableName();
-    readsRowid_ = !table.isEmpty() && hasRowid(connection_, table);
-    const QByteArray text = readsRowid_ ? "SELECT rowid, * FROM " + quotedName(table) : sql_.toUtf8();
-    auto statement = std::make_unique<Statement>(connection_, text);
-    const int skip = readsRowid_ ? 1 : 0;
-
     beginReset();
     dropRows();
-    for (int column = 0; column + skip < statement->columnCount(); ++column) {
-        columns_.append(statement->columnName(column + skip));
-        declaredTypes_.append(statement->declaredType(column + skip));
-    }
-    rows_.clear(int(columns_.size()));
-    reader_.start(std::move(statement), readsRowid_);
     current_.end();
     try {
-        if (readsRowid_)
-            reader_.reserve(connection_, table, rows_);
-        reader_.read(rows_, filtering() ? -1 : firstRows, name_);
+        shared_ = SharedRows::open(connection_, sql_, tableName());
+        columns_ = shared_->columns;
+        declaredTypes_ = shared_->declaredTypes;
+        readsRowid_ = shared_->readsRowid;
+        const size_t wanted = filtering() ? std::numeric_limits<size_t>::max() : size_t(firstRows);
+        if (shared_->reader.pending() && rows().size() < wanted) {
+            try {
+                shared_->reader.read(shared_->store, filtering() ? -1 : int(wanted - rows().size()), name_);
+            } catch (...) {
+                shared_->keepPrivate();
+                throw;
+            }
+        }
+        shownRows_ = rows().size();
+        reading_ = shared_->reader.pending();
         if (filtering())
             visible_.show(visibleRows());
         else
-            visible_.showFirst(int(rows_.size()));
+            visible_.showFirst(int(shownRows_));
     } catch (...) {
         dropRows();
         endReset(-1);
@@ -159,7 +159,8 @@ void Query::open()
     }
     open_ = true;
     endReset(loadedCount() == 0 ? -1 : 0);
-    if (reader_.pending())
+    sinceShown_.start();
+    if (reading_)
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
 }
 
@@ -170,11 +171,13 @@ void Query::openElsewhere()
     beginReset();
     dropRows();
     try {
-        home_->readTable(columns_, declaredTypes_, rows_, RowReader::textLimit(), name_);
+        // Rows from elsewhere are this query's alone: dropRows() gave it a store no other query shares.
+        home_->readTable(columns_, declaredTypes_, shared_->store, RowReader::textLimit(), name_);
+        shownRows_ = rows().size();
         if (filtering())
             visible_.show(visibleRows());
         else
-            visible_.showFirst(int(rows_.size()));
+            visible_.showFirst(int(shownRows_));
     } catch (...) {
         dropRows();
         endReset(-1);
@@ -186,38 +189,56 @@ void Query::openElsewhere()
 
 void Query::fetchAll()
 {
-    if (reader_.pending())
+    if (reading_)
         fetch(-1);
 }
 
 void Query::fetchInBackground()
 {
-    if (!reader_.pending())
+    if (!reading_)
         return;
-    fetch(rowsPerBlock);
-    if (reader_.pending())
+    // Another query showing the same rows may have read them to the end already.
+    if (shared_->reader.pending())
+        read(rowsPerBlock);
+    if (!shared_->reader.pending() || sinceShown_.hasExpired(showIntervalMs))
+        showRead();
+    if (reading_)
         QTimer::singleShot(0, this, [this] { guard([this] { fetchInBackground(); }); });
 }
 
 void Query::fetch(int limit)
 {
-    const size_t before = rows_.size();
-    const auto show = [&] {
-        // Rows still to be read mean no filter is active (setting one reads them all first), so every
-        // new row is visible.
-        if (rows_.size() == before)
-            return;
-        emit aboutToAppend(loadedCount(), loadedCount() + int(rows_.size() - before) - 1);
-        visible_.append(before, rows_.size());
-        emit appended();
-    };
+    if (shared_->reader.pending())
+        read(limit);
+    showRead();
+}
+
+void Query::read(int limit)
+{
     try {
-        reader_.read(rows_, limit, name_);
+        shared_->reader.read(shared_->store, limit, name_);
     } catch (...) {
-        show();
+        // Rows cut short are this query's alone: a query opened later reads the table again.
+        shared_->keepPrivate();
+        showRead();
         throw;
     }
-    show();
+}
+
+void Query::showRead()
+{
+    sinceShown_.start();
+    // Rows still to be read mean no filter is active (setting one reads them all first), and nothing
+    // changes the rows before they are all read and shown, so every new row is visible, after the others.
+    const size_t count = rows().size();
+    if (count > shownRows_) {
+        emit aboutToAppend(loadedCount(), loadedCount() + int(count - shownRows_) - 1);
+        visible_.append(shownRows_, count);
+        shownRows_ = count;
+        emit appended();
+    }
+    if (!shared_->reader.pending())
+        reading_ = false;
 }
 
 int Query::recordCount()
@@ -246,11 +267,21 @@ void Query::revert()
 
 void Query::dropRows()
 {
-    reader_.stop();
+    shared_ = std::make_shared<SharedRows>();
+    reading_ = false;
+    shownRows_ = 0;
     columns_.clear();
     declaredTypes_.clear();
-    rows_.clear();
     visible_.showFirst(0);
+}
+
+RowStore& Query::changeRows()
+{
+    // Changes follow a full read (every change reads the rest first), so a copy holds every row.
+    if (shared_.use_count() > 1)
+        shared_ = shared_->copy();
+    shared_->keepPrivate();
+    return shared_->store;
 }
 
 QVariant Query::value(int row, int column) const
@@ -260,7 +291,7 @@ QVariant Query::value(int row, int column) const
     const int index = visible_.storeIndex(row);
     if (index == current_.row())
         return current_.values().at(column);
-    return rows_.value(size_t(index), column);
+    return rows().value(size_t(index), column);
 }
 
 QVariant Query::field(const QString& column) const
@@ -321,10 +352,10 @@ void Query::insertAt(int row)
     post();
     row = std::clamp(row, 0, loadedCount());
     // The new row goes before the row shown at `row` in the table's order too, so a new filter keeps it there.
-    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows_.size());
+    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows().size());
     beginReset();
-    rows_.insert(size_t(at),
-                 std::make_unique<RowStore::Change>(RowStore::Change{0, QVariantList(columns_.size()), {}}));
+    changeRows().insert(size_t(at),
+                        std::make_unique<RowStore::Change>(RowStore::Change{0, QVariantList(columns_.size()), {}}));
     visible_.insert(row, at);
     current_.begin(State::Inserting, at, QVariantList(columns_.size()));
     endReset(row);
@@ -342,7 +373,7 @@ void Query::edit()
     const int row = visible_.storeIndex(position);
     QVariantList values;
     for (int column = 0; column < columns_.size(); ++column)
-        values.append(rows_.value(size_t(row), column));
+        values.append(rows().value(size_t(row), column));
     current_.begin(State::Editing, row, std::move(values));
 }
 
@@ -352,28 +383,30 @@ void Query::post()
     if (state == State::Browse)
         return;
     const size_t row = size_t(current_.row());
-    const std::vector<bool> changed = current_.changedColumns([&](int column) { return rows_.value(row, column); });
+    const std::vector<bool> changed = current_.changedColumns([&](int column) { return rows().value(row, column); });
     if (state == State::Editing && std::find(changed.begin(), changed.end(), true) == changed.end()) {
         current_.end();
         return;
     }
     if (mode_ == Mode::Direct) {
         // Written first: when the file refuses the row, the typed values stay in the edit buffer.
-        const qint64 rowid = home().write(columns_, rows_.stored(row), rows_.rowid(row), current_.values(), changed);
-        RowStore::Change& change = rows_.makeChange(row);
+        const qint64 rowid = home().write(columns_, rows().stored(row), rows().rowid(row), current_.values(), changed);
+        RowStore& store = changeRows();
+        RowStore::Change& change = store.makeChange(row);
         change.rowid = rowid;
         change.values = current_.values();
-        rows_.setStored(row, true);
-        rows_.setState(row, RowStore::State::Stored);
+        store.setStored(row, true);
+        store.setState(row, RowStore::State::Stored);
         reloadRow(row);
     } else {
-        RowStore::Change& change = rows_.makeChange(row);
+        RowStore& store = changeRows();
+        RowStore::Change& change = store.makeChange(row);
         change.values = current_.values();
         change.dirty.resize(changed.size(), false);
         for (size_t column = 0; column < changed.size(); ++column)
             change.dirty[column] = change.dirty[column] || changed[column];
-        if (rows_.state(row) == RowStore::State::Stored)
-            rows_.setState(row, RowStore::State::Modified);
+        if (store.state(row) == RowStore::State::Stored)
+            store.setState(row, RowStore::State::Modified);
     }
     current_.end();
     emit rowChanged(current_.position());
@@ -387,7 +420,7 @@ void Query::cancel()
     if (state == State::Inserting) {
         const int row = current_.row();
         beginReset();
-        rows_.erase(size_t(row));
+        changeRows().erase(size_t(row));
         visible_.erase(row);
         current_.end();
         endReset(std::min(current_.position(), loadedCount() - 1));
@@ -412,14 +445,14 @@ void Query::remove()
     if (position < 0 || position >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma bieżącego wiersza do usunięcia").arg(name_));
     const size_t row = size_t(visible_.storeIndex(position));
-    if (mode_ == Mode::Direct && rows_.stored(row)) {
-        home().remove(columns_, rows_.rowid(row), storedValues(row));
-        rows_.setStored(row, false);
+    if (mode_ == Mode::Direct && rows().stored(row)) {
+        home().remove(columns_, rows().rowid(row), storedValues(row));
+        changeRows().setStored(row, false);
     }
-    if (rows_.state(row) == RowStore::State::Inserted)
-        rows_.setStored(row, false);
+    if (rows().state(row) == RowStore::State::Inserted)
+        changeRows().setStored(row, false);
     beginReset();
-    rows_.setDeleted(row, true);
+    changeRows().setDeleted(row, true);
     visible_.hide(position);
     endReset(std::min(position, loadedCount() - 1));
 }
@@ -428,8 +461,8 @@ bool Query::hasPendingChanges() const
 {
     if (current_.state() != State::Browse)
         return true;
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_.deleted(row) ? rows_.stored(row) : rows_.state(row) != RowStore::State::Stored)
+    for (size_t row = 0; row < rows().size(); ++row) {
+        if (rows().deleted(row) ? rows().stored(row) : rows().state(row) != RowStore::State::Stored)
             return true;
     }
     return false;
@@ -446,24 +479,24 @@ void Query::save()
     const TableHome& writer = home();
     // One change is one statement, which the database writes all or nothing by itself.
     size_t changes = 0;
-    for (size_t row = 0; row < rows_.size() && changes < 2; ++row) {
-        if (rows_.deleted(row) ? rows_.stored(row) : rows_.state(row) != RowStore::State::Stored)
+    for (size_t row = 0; row < rows().size() && changes < 2; ++row) {
+        if (rows().deleted(row) ? rows().stored(row) : rows().state(row) != RowStore::State::Stored)
             ++changes;
     }
     const bool transaction = changes > 1;
     if (transaction)
         writer.begin();
     try {
-        for (size_t row = 0; row < rows_.size(); ++row) {
-            if (rows_.deleted(row) && rows_.stored(row))
-                writer.remove(columns_, rows_.rowid(row), storedValues(row));
+        for (size_t row = 0; row < rows().size(); ++row) {
+            if (rows().deleted(row) && rows().stored(row))
+                writer.remove(columns_, rows().rowid(row), storedValues(row));
         }
-        for (size_t row = 0; row < rows_.size(); ++row) {
-            if (rows_.deleted(row) || rows_.state(row) == RowStore::State::Stored)
+        for (size_t row = 0; row < rows().size(); ++row) {
+            if (rows().deleted(row) || rows().state(row) == RowStore::State::Stored)
                 continue;
-            const RowStore::Change& change = *rows_.change(row);
-            const qint64 rowid = writer.write(columns_, rows_.stored(row), change.rowid, change.values, change.dirty);
-            if (!rows_.stored(row))
+            const RowStore::Change& change = *rows().change(row);
+            const qint64 rowid = writer.write(columns_, rows().stored(row), change.rowid, change.values, change.dirty);
+            if (!rows().stored(row))
                 inserted.emplace_back(row, rowid);
         }
         if (transaction)
@@ -473,15 +506,16 @@ void Query::save()
             writer.rollback();
         throw;
     }
+    RowStore& store = changeRows();
     for (const auto& [row, rowid] : inserted) {
-        rows_.setRowid(row, rowid);
-        rows_.setStored(row, true);
+        store.setRowid(row, rowid);
+        store.setStored(row, true);
     }
-    for (size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_.deleted(row)) {
-            rows_.setStored(row, false);
-        } else if (rows_.state(row) != RowStore::State::Stored) {
-            rows_.setState(row, RowStore::State::Stored);
+    for (size_t row = 0; row < store.size(); ++row) {
+        if (store.deleted(row)) {
+            store.setStored(row, false);
+        } else if (store.state(row) != RowStore::State::Stored) {
+            store.setState(row, RowStore::State::Stored);
             reloadRow(row);
         }
     }
@@ -503,14 +537,14 @@ QVariantList Query::storedValues(size_t row) const
 {
     QVariantList values;
     for (int column = 0; column < columns_.size(); ++column)
-        values.append(rows_.value(row, column));
+        values.append(rows().value(row, column));
     return values;
 }
 
 void Query::reloadRow(size_t row)
 {
     // The row's changes are written then, so none is dirty any more.
-    RowStore::Change& change = rows_.makeChange(row);
+    RowStore::Change& change = changeRows().makeChange(row);
     if (std::optional<QVariantList> values = home().read(columns_, change.rowid))
         change.values = std::move(*values);
     change.dirty.clear();
@@ -524,9 +558,9 @@ std::optional<RowCopy> Query::copyRow(int row)
     if (row < 0 || row >= loadedCount())
         throw Error(QStringLiteral("%1: nie ma wiersza %2").arg(name_).arg(row));
     const size_t index = size_t(visible_.storeIndex(row));
-    if (!rows_.stored(index) || home_)
+    if (!rows().stored(index) || home_)
         return std::nullopt;
-    return RowCopy(connection_, table, rows_.rowid(index));
+    return RowCopy(connection_, table, rows().rowid(index));
 }
 
 void Query::showStored(int row, qint64 rowid)
@@ -539,11 +573,12 @@ void Query::showStored(int row, qint64 rowid)
         throw Error(QStringLiteral("%1: plik nie ma wiersza o rowid %2").arg(name_).arg(rowid));
     row = std::clamp(row, 0, loadedCount());
     // Like a new row, it goes before the row shown at `row` in the table's order too.
-    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows_.size());
+    const int at = row < loadedCount() ? visible_.storeIndex(row) : int(rows().size());
     beginReset();
-    rows_.insert(size_t(at), std::make_unique<RowStore::Change>(RowStore::Change{rowid, std::move(*values), {}}));
-    rows_.setStored(size_t(at), true);
-    rows_.setState(size_t(at), RowStore::State::Stored);
+    RowStore& store = changeRows();
+    store.insert(size_t(at), std::make_unique<RowStore::Change>(RowStore::Change{rowid, std::move(*values), {}}));
+    store.setStored(size_t(at), true);
+    store.setState(size_t(at), RowStore::State::Stored);
     visible_.insert(row, at);
     endReset(row);
 }
@@ -567,10 +602,10 @@ std::vector<int> Query::visibleRows() const
 {
     std::vector<int> visible;
     const std::vector<bool> pass =
-        filtering() ? filter_.evaluate(rows_, columns_, connection_, readsRowid_ && !home_ ? tableName() : QString())
+        filtering() ? filter_.evaluate(rows(), columns_, connection_, readsRowid_ && !home_ ? tableName() : QString())
                     : std::vector<bool>();
-    for (size_t index = 0; index < rows_.size(); ++index) {
-        if (!rows_.deleted(index) && (pass.empty() || pass[index]))
+    for (size_t index = 0; index < rows().size(); ++index) {
+        if (!rows().deleted(index) && (pass.empty() || pass[index]))
             visible.push_back(int(index));
     }
     return visible;

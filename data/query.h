@@ -1,21 +1,22 @@
 // A query over one table with one fixed SQL text ("select * from <table>"): its rows are read into
 // memory, shown through a filter, changed in place and written back by rowid, at once (direct mode)
 // or when the owner saves (held changes). A view or a table WITHOUT ROWID is read the same way and
-// only read. The rows live in a RowStore, read by a RowReader and shown through VisibleRows; the
-// condition is a RowFilter, the cursor with its edit buffer a CurrentRow, and a RowWriter writes the
-// rows back. The query ties them to the file and to its views. Where a table lives and how its rows
-// are written back is the query's TableHome: its SQLite file, or the firm's register on a server.
+// only read. The rows live in a RowStore, read by a RowReader, held once for every query over the same
+// text of an unchanged file (SharedRows) and shown through VisibleRows; the condition is a RowFilter,
+// the cursor with its edit buffer a CurrentRow, and a RowWriter writes the rows back. The query ties
+// them to the file and to its views. Where a table lives and how its rows are written back is the
+// query's TableHome: its SQLite file, or the firm's register on a server.
 #pragma once
 
 #include "current_row.h"
 #include "row_copy.h"
 #include "row_filter.h"
-#include "row_reader.h"
-#include "row_store.h"
+#include "shared_rows.h"
 #include "table_home.h"
 #include "visible_rows.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -66,17 +67,18 @@ public:
 
     // Visible rows: those that pass the filter and are not deleted. Reads every row of the file first.
     int recordCount();
-    // The visible rows read so far: open() reads the first rows at once and the rest in the background,
-    // a block at a time, so a large table shows at once. Everything that needs all rows reads them first.
+    // The visible rows shown so far: open() reads the first rows at once and the rest in the background,
+    // a block at a time, and shows them a few times a second, so a large table shows at once and its list
+    // is laid out a few times, not once a block. Everything that needs all rows reads and shows them first.
     int loadedCount() const { return visible_.count(); }
-    bool fetchingRows() const { return reader_.pending(); }
+    bool fetchingRows() const { return reading_; }
     // Reads every row not read yet.
     void fetchAll();
     // The most text and blob bytes the rows of one query may hold in memory; reading beyond it stops
     // with an error naming the query. The default is the most a cached row can address.
     static void setTextLimit(quint64 bytes);
     // Bytes of text and blobs read from the file and held in memory.
-    quint64 textBytes() const { return rows_.textBytes(); }
+    quint64 textBytes() const { return rows().textBytes(); }
     int currentRow() const { return current_.position(); }
     void setCurrentRow(int row);
     void first();
@@ -155,6 +157,13 @@ private:
     // Reads up to `limit` more rows (every one with -1) and shows them.
     void fetch(int limit);
     void fetchInBackground();
+    // Reads up to `limit` more rows (every one with -1) without showing them yet.
+    void read(int limit);
+    // Shows the rows read and not shown yet, telling the views once.
+    void showRead();
+    const RowStore& rows() const { return shared_->store; }
+    // The rows, as this query's own, to be changed.
+    RowStore& changeRows();
 
     QString name_;
     Connection& connection_;
@@ -166,10 +175,14 @@ private:
     bool open_ = false;
     QStringList columns_;
     QStringList declaredTypes_;
-    RowStore rows_;
-    RowReader reader_;
+    // The rows, shared with the other queries that show the same reading of the same file.
+    std::shared_ptr<SharedRows> shared_;
     bool readsRowid_ = false;
     VisibleRows visible_;
+    // Rows still arrive: the first `shownRows_` rows of the store are shown, the others not yet.
+    bool reading_ = false;
+    size_t shownRows_ = 0;
+    QElapsedTimer sinceShown_;
     CurrentRow current_;
 
     RowFilter filter_;

@@ -5,6 +5,9 @@
 #include "row_store.h"
 #include "statement.h"
 
+#include <sqlite3.h>
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <limits>
 
@@ -13,6 +16,7 @@ namespace werant::data {
 namespace {
 
 constexpr quint64 largestTextPosition = (quint64(1) << 48) - 1;
+constexpr int rowsBetweenReleases = 4096;
 quint64 limitBytes = largestTextPosition;
 
 }  // namespace
@@ -61,8 +65,14 @@ void RowReader::reserve(const Connection& connection, const QString& table, RowS
 void RowReader::read(RowStore& rows, int limit, const QString& name)
 {
     sqlite3_stmt* raw = statement_->get();
+    sqlite3* database = sqlite3_db_handle(raw);
+    // The pages a full read goes through are each needed once: the cache gives back those it has read
+    // every few thousand rows, so it never holds a large table's pages beside its rows.
+    const auto releasePages = qScopeGuard([database] { sqlite3_db_release_memory(database); });
     try {
         for (int read = 0; limit < 0 || read < limit; ++read) {
+            if (read % rowsBetweenReleases == rowsBetweenReleases - 1)
+                sqlite3_db_release_memory(database);
             if (!statement_->step()) {
                 statement_.reset();
                 return;

@@ -19,6 +19,17 @@ void RowStore::clear(int width)
     width_ = width;
 }
 
+void RowStore::copyFrom(const RowStore& other)
+{
+    clear(other.width_);
+    rows_.assign(other.rows_);
+    bytes_.assign(other.bytes_);
+    changes_.reserve(other.changes_.size());
+    for (const std::unique_ptr<Change>& change : other.changes_)
+        changes_.push_back(change ? std::make_unique<Change>(*change) : nullptr);
+    textBytes_ = other.textBytes_;
+}
+
 void RowStore::reserve(size_t rows, size_t bytes)
 {
     rows_.reserve(rows);

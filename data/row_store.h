@@ -42,6 +42,8 @@ public:
 
     // Drops every row and sets the number of columns of the rows to come.
     void clear(int width = 0);
+    // Holds the rows `other` holds, changed ones too, in memory of its own.
+    void copyFrom(const RowStore& other);
     // Room for `rows` rows and `bytes` bytes of packed cells, taken at once so reading grows by no copies;
     // memory that is reserved is only paid for when it is filled.
     void reserve(size_t rows, size_t bytes);

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? QByteArray(argv[1]).toInt() : 15;
     bench::printHeader();
     const std::vector<int> sizes =
-        argc > 2 ? std::vector<int>{QByteArray(argv[2]).toInt()} : std::vector<int>{10000, 100000, 1000000};
+        argc > 2 ? std::vector<int>{QByteArray(argv[2]).toInt()} : std::vector<int>{10000, 100000, 1000000, 3000000};
     for (int documents : sizes) {
         QTemporaryDir dir;
         demo::make(dir.path(), documents);

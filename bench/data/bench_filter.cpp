@@ -29,7 +29,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     bench::printHeader();
-    for (int documents : {10000, 100000, 1000000}) {
+    for (int documents : {10000, 100000, 1000000, 3000000}) {
         QTemporaryDir dir;
         demo::make(dir.path(), documents);
         const QString path = dir.filePath(QStringLiteral("trovix.db"));

@@ -123,7 +123,6 @@ private slots:
         QCOMPARE(pragma("PRAGMA locking_mode"), QStringLiteral("exclusive"));
         QCOMPARE(pragma("PRAGMA synchronous"), QStringLiteral("0"));
         QCOMPARE(pragma("PRAGMA cache_size"), QStringLiteral("10000"));
-        QVERIFY(pragma("PRAGMA mmap_size").toLongLong() >= 1024 * 1024 * 1024);
         QCOMPARE(pragma("SELECT lower('ŻÓŁĆ ABC') || upper('ąę')"), QStringLiteral("żółć abcĄĘ"));
         QCOMPARE(pragma("SELECT 'ABC' like 'abc'"), QStringLiteral("0"));
         // SQL in a file's schema calls no function with side effects, and no SQL can rewrite the schema.
@@ -650,6 +649,161 @@ private slots:
         connection.close();
         QCOMPARE(test::selectRows(path, QStringLiteral("select count(*) from dokumenty")),
                  QStringList{QString::number(count)});
+    }
+
+    // A full read of a table many times larger than a few thousand rows goes through SQLite's page cache
+    // without filling it: the pages read are given back as the reading goes, so the program does not
+    // hold the table's pages beside its rows.
+    void aFullReadHoldsFewPagesOfTheTable()
+    {
+        test::execSql(path,
+                      {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+                                      "insert into dokumenty select printf('dok%0200d.doc', i), 'Inne\\' from n")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        Query query(QStringLiteral("addok"), connection, QStringLiteral("select * from dokumenty"),
+                    Query::Mode::Direct);
+        sqlite3_int64 used = 0;
+        sqlite3_int64 highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 1);
+        const sqlite3_int64 before = used;
+        query.open();
+        QCOMPARE(query.recordCount(), 40000);
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &highest, 0);
+        // The table takes about 8 MiB of pages; the cache could hold 40 MiB of them.
+        QVERIFY(highest > before);
+        QVERIFY2(highest - before < 2 * 1024 * 1024, qPrintable(QString::number(highest - before)));
+    }
+
+    // Two queries over the same text of an unchanged file show one reading of its rows; a change made
+    // through one of them, held or written, is seen by that query alone, as with rows read twice.
+    void queriesOverTheSameTextShareRowsUntilOneChangesThem_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("changedSees");
+        const int held = int(Query::Mode::Held), direct = int(Query::Mode::Direct);
+        QTest::newRow("held edit") << "edit" << held << QStringList{"dok1.doc", "nowy.doc", "dok3.doc"};
+        QTest::newRow("written edit") << "edit" << direct << QStringList{"dok1.doc", "nowy.doc", "dok3.doc"};
+        QTest::newRow("held removal") << "remove" << held << QStringList{"dok1.doc", "dok3.doc"};
+        QTest::newRow("written removal") << "remove" << direct << QStringList{"dok1.doc", "dok3.doc"};
+        QTest::newRow("held insert") << "insertAt" << held
+                                     << QStringList{"dok1.doc", "nowy.doc", "dok2.doc", "dok3.doc"};
+    }
+    void queriesOverTheSameTextShareRowsUntilOneChangesThem()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, mode);
+        QFETCH(QStringList, changedSees);
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                             QStringLiteral("insert into dokumenty values ('dok1.doc', 'Umowy\\'), "
+                                            "('dok2.doc', 'Kadry\\'), ('dok3.doc', 'Pisma\\')")});
+        const QStringList original{"dok1.doc", "dok2.doc", "dok3.doc"};
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        const QString sql = QStringLiteral("select * from dokumenty");
+        Query changed(QStringLiteral("addok"), connection, sql, Query::Mode(mode));
+        Query other(QStringLiteral("adprac"), connection, sql, Query::Mode(mode));
+        changed.open();
+        other.open();
+        QCOMPARE(names(other), original);
+
+        changed.setCurrentRow(1);
+        if (change == QLatin1String("remove")) {
+            changed.remove();
+        } else {
+            if (change == QLatin1String("edit"))
+                changed.edit();
+            else
+                changed.insertAt(1);
+            changed.setField(QStringLiteral("nazwa"), QStringLiteral("nowy.doc"));
+            changed.post();
+        }
+        QCOMPARE(names(changed), changedSees);
+        QCOMPARE(names(other), original);
+        // A filter on the other query sees its own rows.
+        other.filterBy(QStringLiteral("LOWER(nazwa) like ?"), {QStringLiteral("dok2%")});
+        QCOMPARE(names(other), QStringList{"dok2.doc"});
+    }
+
+    // A query opened after the file changed reads it again rather than showing rows read before.
+    void aQueryOpenedAfterTheFileChangedReadsItAgain_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("later");
+        QTest::newRow("a row written through the connection")
+            << "update dokumenty set nazwa = 'nowy.doc' where rowid = 2"
+            << "nazwa" << QStringList{"dok1.doc", "nowy.doc"};
+        QTest::newRow("a row added") << "insert into dokumenty values ('dok3.doc', 'Pisma\\')"
+                                     << "nazwa" << QStringList{"dok1.doc", "dok2.doc", "dok3.doc"};
+        QTest::newRow("a column added") << "alter table dokumenty add column uwagi text default 'brak'"
+                                        << "uwagi" << QStringList{"brak", "brak"};
+    }
+    void aQueryOpenedAfterTheFileChangedReadsItAgain()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(QStringList, later);
+        test::execSql(path, {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                             QStringLiteral("insert into dokumenty values ('dok1.doc', 'Umowy\\'), "
+                                            "('dok2.doc', 'Kadry\\')")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        const QString text = QStringLiteral("select * from dokumenty");
+        Query first(QStringLiteral("addok"), connection, text, Query::Mode::Direct);
+        first.open();
+        QCOMPARE(first.recordCount(), 2);
+        connection.exec(sql.toUtf8().constData());
+        Query second(QStringLiteral("adprac"), connection, text, Query::Mode::Direct);
+        second.open();
+        QCOMPARE(names(second, column), later);
+        QCOMPARE(names(first), (QStringList{"dok1.doc", "dok2.doc"}));
+        // Reopened on another file of the same name, a connection shares nothing read before.
+        connection.close();
+        test::execSql(path, {QStringLiteral("delete from dokumenty")});
+        connection.connect();
+        Query third(QStringLiteral("adspoz"), connection, text, Query::Mode::Direct);
+        third.open();
+        QCOMPARE(third.recordCount(), 0);
+    }
+
+    // A query that shares rows still arriving shows every one of them, in the file's order, whichever
+    // query reads them and even when the one that began the reading is closed halfway.
+    void sharedRowsStillArrivingReachEveryQuery()
+    {
+        test::execSql(path,
+                      {QStringLiteral("create table dokumenty (nazwa text, patch text)"),
+                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+                                      "insert into dokumenty select 'dok' || i || '.doc', 'Inne\\' from n")});
+        Connection connection(QStringLiteral("c"));
+        connection.setDatabase(path);
+        connection.connect();
+        const QString sql = QStringLiteral("select * from dokumenty");
+        Query first(QStringLiteral("addok"), connection, sql, Query::Mode::Direct);
+        Query second(QStringLiteral("adprac"), connection, sql, Query::Mode::Direct);
+        DataSource firstSource(QStringLiteral("Datadok"), &first);
+        DataSource secondSource(QStringLiteral("Dataprac"), &second);
+        QueryModel firstModel(firstSource, {{QStringLiteral("nazwa"), QString()}});
+        QueryModel secondModel(secondSource, {{QStringLiteral("nazwa"), QString()}});
+        QAbstractItemModelTester firstTester(&firstModel);
+        QAbstractItemModelTester secondTester(&secondModel);
+        first.open();
+        second.open();
+        QVERIFY(first.fetchingRows());
+        QVERIFY(second.fetchingRows());
+        QTRY_VERIFY(firstModel.rowCount() > 1000);
+        first.close();
+        QTRY_COMPARE(secondModel.rowCount(), 30000);
+        QVERIFY(!second.fetchingRows());
+        for (int row : {0, 999, 1000, 29999})
+            QCOMPARE(secondModel.data(secondModel.index(row, 0)).toString(), QStringLiteral("dok%1.doc").arg(row + 1));
+        first.open();
+        QCOMPARE(first.recordCount(), 30000);
     }
 
     // Every row keeps its own text up to the cache's limit; one byte more is refused by name, never
