@@ -191,7 +191,7 @@ private slots:
         for (const QLabel* badge : tips()->badges())
             QVERIFY(badge->isVisible());
         press(QStringLiteral("E"));
-        QCOMPARE(badgeTexts(), (QStringList{"C", "P", "L", "O", "V", "I", "M"}));
+        QCOMPARE(badgeTexts(), (QStringList{"C", "P", "L", "O", "V", "I", "M", "U", "F", "X"}));
         // Each badge lies on its button.
         const QList<ui::RibbonGroup::KeyTip> keyTips = ribbon()->activePage()->keyTips();
         for (qsizetype at = 0; at < keyTips.size(); ++at) {
