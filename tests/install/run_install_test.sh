@@ -79,26 +79,18 @@ counter=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).ex
     fail "current folder is $(readlink "/proc/$pid/cwd")"
 xwd -root -silent > "$work/first.xwd" 2>/dev/null || true
 
-# A second program on the same folder says so, opens no database and ends; the first runs on.
+# A second program on the same folder brings the first one's window to the front and ends quietly,
+# without a message; the first runs on.
 first=$pid
 start "$work/second.log" "$program"
 second=$pid
 pid=$first
-if box=$(window_of "$second"); then
-    pass "the second program shows a message"
-    if ls -l "/proc/$second/fd" 2>/dev/null | grep -q '\.db$'; then fail "the second program opened a database"; fi
-    xdotool windowfocus --sync "$box" key Return 2>/dev/null || xdotool key --window "$box" Return
-else
-    fail "the second program showed no message"
-fi
 code=0
 for _ in $(seq 1 20); do kill -0 "$second" 2>/dev/null || break; sleep 0.5; done
 if kill -0 "$second" 2>/dev/null; then fail "the second program did not end"; stop "$second"; else wait "$second" || code=$?; fi
-grep -q "Program jest już uruchomiony w folderze $user" "$work/second.log" && [ "$code" -ne 0 ] &&
-    pass "second program refused (exit $code)" || fail "second program: exit $code, $(cat "$work/second.log")"
+[ "$code" -eq 0 ] && pass "the second program handed over to the first (exit 0)" ||
+    fail "second program: exit $code, $(cat "$work/second.log")"
 kill -0 "$pid" 2>/dev/null && pass "the first program runs on" || fail "the first program ended"
-grep -q "Program jest już uruchomiony" "$work/home/.local/state/werant/werant.log" 2>/dev/null &&
-    pass "the refusal is in the log file" || fail "no log line in ~/.local/state/werant/werant.log"
 
 # Killed, it leaves its lock behind; the user adds a vehicle; a newer package ships the maker's files
 # at data version 2; the next start takes the lock over, keeps the user's data and takes the maker's.
