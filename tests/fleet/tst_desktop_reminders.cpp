@@ -217,8 +217,10 @@ private slots:
         settle();
         QCOMPARE(service->shown.size(), 1);
 
-        test::execSql(dir->filePath(QStringLiteral("auta.db")),
-                      {"insert into wineta values ('" + iso(1) + "', 'GDDKiA', 'W/2', 160)"});
+        // Added by the running program, through the connection that holds the file.
+        const QByteArray insert =
+            QStringLiteral("insert into wineta values ('%1', 'GDDKiA', 'W/2', 160)").arg(iso(1)).toUtf8();
+        vehicles->exec(insert.constData());
         running->announce(today);
         QTRY_COMPARE(service->shown.size(), 2);
         QCOMPARE(service->shown[1].summary, QStringLiteral("Przypomnienie o polisie lub winiecie"));
