@@ -275,7 +275,7 @@ private slots:
         QTest::newRow("dark") << true << 1 << QVariantMap{{"color-scheme", 1u}, {"contrast", 0u}} << true << false;
         QTest::newRow("dark, wrapped twice") << true << 2 << QVariantMap{{"color-scheme", 1u}} << true << false;
         QTest::newRow("light over a dark palette") << true << 1 << QVariantMap{{"color-scheme", 2u}} << false << false;
-        QTest::newRow("high contrast") << true << 1 << QVariantMap{{"color-scheme", 0u}, {"contrast", 1u}} << false
+        QTest::newRow("high contrast") << true << 1 << QVariantMap{{"color-scheme", 2u}, {"contrast", 1u}} << false
                                        << true;
         QTest::newRow("no portal: the dark palette") << false << 1 << QVariantMap{} << true << false;
     }
