@@ -370,7 +370,9 @@ private slots:
     void shortcutsReachTheirCommandsFromAnySheet()
     {
         test::MessageRecorder answers;
-        program->gl.activateWindow();
+        // The offscreen platform has no window manager to give the activation back once a modal window
+        // of an earlier case is gone: the test hands it back as the desktop would.
+        QApplication::setActiveWindow(&program->gl);
         QVERIFY(QTest::qWaitForWindowActive(&program->gl));
         program->gl.showSheet(7);
         QString typedInto;
