@@ -380,8 +380,8 @@ private slots:
                  widgets::accentColour(ColourScheme::Dark, Accent::Banner));
         QCOMPARE(policies->banner()->palette().color(QPalette::WindowText),
                  widgets::accentColour(ColourScheme::Dark, Accent::BannerText));
-        QCOMPARE(program.gl.palette().color(QPalette::Window),
-                 widgets::schemePalette(ColourScheme::Dark).color(QPalette::Window));
+        QTRY_COMPARE(program.gl.palette().color(QPalette::Window),
+                     widgets::schemePalette(ColourScheme::Dark).color(QPalette::Window));
         QCOMPARE(messages.messages, QStringList());
     }
 };
