@@ -40,7 +40,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(QFile::copy(QString::fromUtf8(RODEREDEZIDA), path("Roderedezida.exe")));
         // The "program": leaves a mark where it was started.
-        write("werant", "#!/bin/sh\npwd > restarted\n", true);
+        write("werant", "#!/bin/sh\necho \"$PWD\" > restarted\npwd -P >> restarted\n", true);
     }
 
     void shouldStartTheProgramAgainOnceItHasEnded()
@@ -57,7 +57,10 @@ private slots:
         QTRY_VERIFY(QFile::exists(path("restarted")));
         QFile mark(path("restarted"));
         QVERIFY(mark.open(QIODevice::ReadOnly));
-        QCOMPARE(QDir(QString::fromUtf8(mark.readAll().trimmed())).canonicalPath(), QDir(dir->path()).canonicalPath());
+        // Both the working folder itself and the PWD a shell reads name the program folder.
+        const QString folder = QDir(dir->path()).canonicalPath();
+        QCOMPARE(QDir(QString::fromUtf8(mark.readLine().trimmed())).canonicalPath(), folder);
+        QCOMPARE(QDir(QString::fromUtf8(mark.readLine().trimmed())).canonicalPath(), folder);
         QVERIFY(!QFile::exists(path("Roderedezida.restart")));
     }
 

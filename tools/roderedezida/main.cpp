@@ -48,5 +48,13 @@ int main(int argc, char** argv)
             return 1;
         QThread::msleep(100);
     }
-    return QProcess::startDetached(folder.filePath(program), {}, folder.path()) ? 0 : 1;
+    // Started in its own folder, with a PWD that says so: the one inherited from here names the
+    // folder this companion was started from, which a shell would take at its word.
+    QProcess restarted;
+    restarted.setProgram(folder.filePath(program));
+    restarted.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PWD"), folder.path());
+    restarted.setProcessEnvironment(environment);
+    return restarted.startDetached() ? 0 : 1;
 }
