@@ -766,7 +766,7 @@ private slots:
         const WhenOpen manualMenu(QStringLiteral("HelpMenu"), [](QWidget&) { press(QStringLiteral("Return")); });
         press(QStringLiteral("F1"));
         QVERIFY(manualMenu.answered());
-        help::HelpWindow& manual = program->features.manual;
+        help::HelpWindow& manual = program->features.manual();
         QTRY_VERIFY(manual.isActiveWindow());
         QCOMPARE(manual.currentPage(), ui::Tgl::manualPage(fleet::VehicleSheet::sheetNumber));
         press(QStringLiteral("Esc"));
