@@ -132,7 +132,7 @@ void Query::open()
     beginReset();
     dropRows();
     current_.end();
-    try {
+    showAfter([this] {
         shared_ = SharedRows::open(connection_, sql_, tableName());
         columns_ = shared_->columns;
         declaredTypes_ = shared_->declaredTypes;
@@ -146,19 +146,8 @@ void Query::open()
                 throw;
             }
         }
-        shownRows_ = rows().size();
         reading_ = shared_->reader.pending();
-        if (filtering())
-            visible_.show(visibleRows());
-        else
-            visible_.showFirst(int(shownRows_));
-    } catch (...) {
-        dropRows();
-        endReset(-1);
-        throw;
-    }
-    open_ = true;
-    endReset(loadedCount() == 0 ? -1 : 0);
+    });
     sinceShown_.start();
     if (reading_)
         QTimer::singleShot(firstBlockDelayMs, this, [this] { guard([this] { fetchInBackground(); }); });
@@ -170,9 +159,14 @@ void Query::openElsewhere()
     readsRowid_ = true;
     beginReset();
     dropRows();
+    // Rows from elsewhere are this query's alone: dropRows() gave it a store no other query shares.
+    showAfter([this] { home_->readTable(columns_, declaredTypes_, shared_->store, RowReader::textLimit(), name_); });
+}
+
+void Query::showAfter(const std::function<void()>& read)
+{
     try {
-        // Rows from elsewhere are this query's alone: dropRows() gave it a store no other query shares.
-        home_->readTable(columns_, declaredTypes_, shared_->store, RowReader::textLimit(), name_);
+        read();
         shownRows_ = rows().size();
         if (filtering())
             visible_.show(visibleRows());
@@ -251,12 +245,7 @@ int Query::recordCount()
 int Query::storedCount() const
 {
     const RowStore& store = rows();
-    int count = 0;
-    for (size_t row = 0; row < store.size(); ++row) {
-        if (!store.deleted(row))
-            ++count;
-    }
-    return count;
+    return int(store.size() - store.deletedRows());
 }
 
 void Query::close()

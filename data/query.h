@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -151,6 +152,9 @@ private:
     void reloadRow(size_t row);
     // Reads every row from the table's home elsewhere than in the file.
     void openElsewhere();
+    // Reads the first rows with `read`, inside a reset begun by the caller, and shows them; a failed read
+    // leaves the query closed and empty.
+    void showAfter(const std::function<void()>& read);
     // The values the row `row` holds now; its version, which no window edits, is the one it was read in.
     QVariantList storedValues(size_t row) const;
     void beginReset();

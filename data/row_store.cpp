@@ -16,6 +16,7 @@ void RowStore::clear(int width)
     bytes_.clear();
     std::vector<std::unique_ptr<Change>>().swap(changes_);
     textBytes_ = 0;
+    deletedRows_ = 0;
     width_ = width;
 }
 
@@ -28,6 +29,7 @@ void RowStore::copyFrom(const RowStore& other)
     for (const std::unique_ptr<Change>& change : other.changes_)
         changes_.push_back(change ? std::make_unique<Change>(*change) : nullptr);
     textBytes_ = other.textBytes_;
+    deletedRows_ = other.deletedRows_;
 }
 
 void RowStore::reserve(size_t rows, size_t bytes)
@@ -125,6 +127,8 @@ void RowStore::erase(size_t at)
 {
     if (rows_[at] & changedBit)
         changes_[rows_[at] & positionMask].reset();
+    if (deleted(at))
+        --deletedRows_;
     rows_.erase(at);
 }
 

@@ -69,7 +69,14 @@ public:
     bool stored(size_t row) const { return rows_[row] & storedBit; }
     void setStored(size_t row, bool on) { setBit(row, storedBit, on); }
     bool deleted(size_t row) const { return rows_[row] & deletedBit; }
-    void setDeleted(size_t row, bool on) { setBit(row, deletedBit, on); }
+    void setDeleted(size_t row, bool on)
+    {
+        if (deleted(row) != on)
+            on ? ++deletedRows_ : --deletedRows_;
+        setBit(row, deletedBit, on);
+    }
+    // Rows marked deleted, kept so the rows still standing are counted without a pass over them all.
+    size_t deletedRows() const { return deletedRows_; }
     State state(size_t row) const { return State((rows_[row] >> stateShift) & 3); }
     void setState(size_t row, State state);
 
@@ -100,6 +107,7 @@ private:
     std::vector<Cell> reading_;
     std::vector<std::unique_ptr<Change>> changes_;
     quint64 textBytes_ = 0;
+    size_t deletedRows_ = 0;
     int width_ = 0;
 };
 

@@ -158,6 +158,20 @@ private slots:
         store.setRowid(1, 42);
         QCOMPARE(store.rowid(1), qint64(42));
         QCOMPARE(store.value(1, 0), QVariant(QStringLiteral("two")));
+
+        // The count of deleted rows follows marks set twice, taken back, erased, copied and cleared.
+        store.setDeleted(0, true);
+        store.setDeleted(2, true);
+        QCOMPARE(store.deletedRows(), size_t(2));
+        store.setDeleted(2, false);
+        QCOMPARE(store.deletedRows(), size_t(1));
+        RowStore copy;
+        copy.copyFrom(store);
+        QCOMPARE(copy.deletedRows(), size_t(1));
+        store.erase(0);
+        QCOMPARE(store.deletedRows(), size_t(0));
+        copy.clear(2);
+        QCOMPARE(copy.deletedRows(), size_t(0));
     }
 
     // Many rows grow the store past any reservation without losing one.

@@ -10,6 +10,7 @@
 #include "output/page_renderer.h"
 #include "output/polish_numbers.h"
 #include "output/table_snapshot.h"
+#include "support/read_back.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -27,39 +28,11 @@
 
 using namespace werant;
 using namespace werant::output;
+using namespace werant::test;
 
 namespace {
 
 const QString polish = QStringLiteral("Zażółć gęślą jaźń ŻÓŁW");
-
-// The readers print non-breaking spaces as the program wrote them; the comparisons read plain blanks.
-QString plainBlanks(QString text)
-{
-    text.replace(QChar(0x00A0), u' ');
-    text.replace(QChar(0x202F), u' ');
-    return text;
-}
-
-QJsonObject readBack(const QString& kind, const QString& path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral(PYTHON), {QStringLiteral(READ_BACK), kind, path});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
-        qWarning().noquote() << reader.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
-
-// The text of a PDF, pages apart by form feeds, as poppler's pdftotext reads it.
-QString pdfText(const QString& path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        return {};
-    return plainBlanks(QString::fromUtf8(reader.readAllStandardOutput()));
-}
 
 QString pdfInfo(const QString& path)
 {

@@ -177,7 +177,7 @@ private slots:
         QFETCH(int, sheet);
         QFETCH(QString, page);
         QFETCH(int, key);
-        help::HelpWindow& manual = program->features.manual;
+        help::HelpWindow& manual = program->features.manual();
         manual.hide();
         program->gl.showSheet(sheet);
         QCOMPARE(program->gl.currentSheet(), sheet);
@@ -262,7 +262,7 @@ private slots:
 
     void typingInTheSearchFieldListsThePagesAndEnterOpensTheFirst()
     {
-        help::HelpWindow& manual = program->features.manual;
+        help::HelpWindow& manual = program->features.manual();
         manual.showPage(QStringLiteral("wprowadzenie"));
         QTest::keyClicks(manual.SearchField(), QStringLiteral("polisy"));
         QStringList listed;
@@ -318,7 +318,7 @@ private slots:
                     QVERIFY2(licences.contains(QLatin1String(named)), named);
             },
             [button] { button->click(); });
-        QVERIFY(!program->features.about.isVisible());
+        QVERIFY(!program->features.about().isVisible());
         // The same window from F1's menu.
         whileModal([](QWidget& window) { QCOMPARE(window.objectName(), QStringLiteral("AboutWindow")); },
                    [this] { pressF1([](QMenu& menu) { QTest::keyClick(&menu, Qt::Key_O); }); });
@@ -341,7 +341,8 @@ private slots:
 
     void everyControlOfTheHelpWindowsHasANameAndAnAccessibleName()
     {
-        for (QWidget* window : std::initializer_list<QWidget*>{&program->features.manual, &program->features.about}) {
+        for (QWidget* window :
+             std::initializer_list<QWidget*>{&program->features.manual(), &program->features.about()}) {
             window->show();
             const QList<QWidget*> controls = reachable(*window);
             QVERIFY(!controls.isEmpty());
@@ -359,14 +360,14 @@ private slots:
     void theRibbonOpensTheManualAtTheSheetShown()
     {
         start(QStringLiteral("WERANT 2015 - DERAVOV DAVIZURODODO"));
-        program->features.manual.hide();
+        program->features.manual().hide();
         program->gl.showSheet(6);
         QToolButton* button = program->gl.ribbonButton(QStringLiteral("AdvPage5"), QStringLiteral("AdvGlowButton58"));
         QVERIFY(button != nullptr);
         QCOMPARE(button->accessibleName(), QStringLiteral("Podręcznik"));
         button->click();
-        QVERIFY(program->features.manual.isVisible());
-        QCOMPARE(program->features.manual.currentPage(), QStringLiteral("moje-dokumenty"));
+        QVERIFY(program->features.manual().isVisible());
+        QCOMPARE(program->features.manual().currentPage(), QStringLiteral("moje-dokumenty"));
         QCOMPARE(messages->messages, QStringList());
     }
 };

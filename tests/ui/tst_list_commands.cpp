@@ -7,6 +7,7 @@
 #include "catalogue/category_tree_model.h"
 #include "data/fdb.h"
 #include "fleet/policy_sheet.h"
+#include "support/read_back.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
@@ -29,29 +30,11 @@
 #include <QTreeView>
 
 using namespace werant;
+using namespace werant::test;
 
 namespace {
 
 const QString edition = QStringLiteral("WERANT 2015 - DEKLARACJE");
-
-QJsonObject readBack(const QString& kind, const QString& path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral(PYTHON), {QStringLiteral(READ_BACK), kind, path});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
-        qWarning().noquote() << reader.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    reader.waitForFinished(60000);
-    return QString::fromUtf8(reader.readAllStandardOutput()).replace(QChar(0x00A0), u' ');
-}
 
 QStringList texts(const QJsonValue& row)
 {
@@ -119,7 +102,7 @@ private slots:
         QStringList values;
         for (int row = 0; row < grid->rowCount(); ++row) {
             QTableWidgetItem* value = grid->item(row, 5);
-            values << value->text().replace(QChar(0x00A0), u' ');
+            values << plainBlanks(value->text());
             QVERIFY(value->textAlignment() & Qt::AlignRight);
         }
         QVERIFY2(values.contains(QStringLiteral("1450,00 zł")), qPrintable(values.join(u'|')));

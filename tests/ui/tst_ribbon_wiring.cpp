@@ -324,7 +324,7 @@ private slots:
         else
             QCOMPARE(shell->started, QStringList());
         // The manual stays open beside the main window until it is closed.
-        program->features.manual.close();
+        program->features.manual().close();
     }
 
     void everyButtonRunsTheCommandOfItsName()

@@ -272,7 +272,7 @@ void helpAndDownloads(const QString& folder)
         QTest::keyClick(menu, Qt::Key_F1);
     });
     QTest::keyClick(&program->gl, Qt::Key_F1);
-    help::HelpWindow& manual = program->features.manual;
+    help::HelpWindow& manual = program->features.manual();
     waitFor("the manual", [&manual] { return manual.isActiveWindow(); });
     QTest::keyClicks(manual.SearchField(), QStringLiteral("pobrane"));
     QTest::qWait(300);

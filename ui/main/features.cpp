@@ -38,8 +38,7 @@ Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const
       l44(&gl),
       urlopy1(&gl),
       zatrud(&gl),
-      manual(&gl),
-      about(&gl)
+      gl_(gl)
 {
     const std::pair<QDialog*, const char*> personnel[] = {
         {&dprac, "dprac"}, {&dkontr, "dkontr"},   {&akta, "akta"},    {&spozn, "spozn"},
@@ -94,16 +93,32 @@ Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const
         databases.append(fdb.pathOf(choices.documentDatabaseReplaced));
     for (const QLatin1String name : {databaseFiles::counter, databaseFiles::declarations, databaseFiles::vehicles})
         databases.append(fdb.pathOf(name));
-    about.setFacts({.edition = buildTitle,
-                    .version = edition::buildVersion(),
-                    .programFolder = fdb.programFolder(),
-                    .databases = databases,
-                    .downloadsFolder = fdb.pathOf(QStringLiteral("Pobrane")),
-                    .backupsFolder = backups->folder(),
-                    .settingsFile = Placement::file(),
-                    .logFile = logFile});
+    aboutFacts_ = {.edition = buildTitle,
+                   .version = edition::buildVersion(),
+                   .programFolder = fdb.programFolder(),
+                   .databases = databases,
+                   .downloadsFolder = fdb.pathOf(QStringLiteral("Pobrane")),
+                   .backupsFolder = backups->folder(),
+                   .settingsFile = Placement::file(),
+                   .logFile = logFile};
 }
 
 Features::~Features() = default;
+
+help::HelpWindow& Features::manual()
+{
+    if (!manual_)
+        manual_ = std::make_unique<help::HelpWindow>(&gl_);
+    return *manual_;
+}
+
+help::AboutWindow& Features::about()
+{
+    if (!about_) {
+        about_ = std::make_unique<help::AboutWindow>(&gl_);
+        about_->setFacts(aboutFacts_);
+    }
+    return *about_;
+}
 
 }  // namespace werant::ui

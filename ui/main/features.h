@@ -65,9 +65,10 @@ public:
     QDialog l44;
     QDialog urlopy1;
     QDialog zatrud;
-    // The user's manual, a window beside the main window, and "O programie".
-    help::HelpWindow manual;
-    help::AboutWindow about;
+    // The user's manual, a window beside the main window, and "O programie": made when first asked
+    // for, so the start does not pay for windows most sessions never open.
+    help::HelpWindow& manual();
+    help::AboutWindow& about();
 
     // The sheets; the main window's pages own them once it has placed them.
     documents::Retriever* retriever;  // the downloads of the document sheets, owned by the main window
@@ -85,6 +86,12 @@ public:
     links::AddOns* addOns;
     update::UpdateCheck* updateCheck;
     std::unique_ptr<fleet::Backups> backups;
+
+private:
+    Tgl& gl_;
+    help::AboutFacts aboutFacts_;
+    std::unique_ptr<help::HelpWindow> manual_;
+    std::unique_ptr<help::AboutWindow> about_;
 };
 
 }  // namespace werant::ui

@@ -222,7 +222,7 @@ const std::vector<PageRow>& ribbonPages()
                                           to.openManual();
                                       }};
     static const RibbonCommand about{"AdvGlowButton59", "O programie", "O", "about", {}, [](const CommandTargets& to) {
-                                         to.about.exec();
+                                         to.about().exec();
                                      }};
     static const RibbonCommand colours{"AdvGlowButton60", "Kolory", "L", "colours", {}, [](const CommandTargets& to) {
                                            chooseColours(to.window);

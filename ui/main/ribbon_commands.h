@@ -54,8 +54,8 @@ struct CommandTargets {
     links::WebLinks& webLinks;
     links::AddOns& addOns;
     update::UpdateCheck& updateCheck;
-    std::function<void()> openManual;  // the user's manual at the page of the sheet shown
-    help::AboutWindow& about;
+    std::function<void()> openManual;           // the user's manual at the page of the sheet shown
+    std::function<help::AboutWindow&()> about;  // "O programie", made on first use
     // The list of the sheet shown, for printing and export; nothing when that sheet has none.
     std::function<std::optional<output::TableSnapshot>()> shownList;
 };

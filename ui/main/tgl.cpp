@@ -177,7 +177,7 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                      .addOns = *features.addOns,
                      .updateCheck = *features.updateCheck,
                      .openManual = [this] { openManual(); },
-                     .about = features.about,
+                     .about = [&features]() -> help::AboutWindow& { return features.about(); },
                      .shownList =
                          [this] {
                              return listOnSheet(currentSheet(), *features_, soft.isEmpty() ? buildTitle_ : soft);
@@ -317,7 +317,7 @@ QString Tgl::manualPage(int n)
 
 void Tgl::openManual()
 {
-    features_->manual.showPage(manualPage(currentSheet()));
+    features_->manual().showPage(manualPage(currentSheet()));
 }
 
 void Tgl::showHelpMenu()
