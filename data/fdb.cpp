@@ -109,16 +109,20 @@ void Tfdb::connectRegister(const QString& uri, const QString& password)
 
 void Tfdb::listen()
 {
-    register_->execScript(QByteArray("LISTEN ") + vehiclesChannel);
+    register_->execScript(QByteArray("LISTEN ") + vehiclesChannel + "; LISTEN " + policiesChannel);
     delete notifier_;
     notifier_ = new QSocketNotifier(qintptr(register_->socket()), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, guarded([this] {
-                const bool changed = !register_->notifications().isEmpty();
+                const QStringList channels = register_->notifications();
                 // A lost server leaves the socket readable for good; the next use reports it.
-                if (!register_->connected())
+                if (!register_->connected()) {
                     notifier_->setEnabled(false);
-                if (changed)
+                    emit registerLinkChanged();
+                }
+                if (channels.contains(QLatin1String(vehiclesChannel)))
                     emit vehiclesChangedElsewhere();
+                if (channels.contains(QLatin1String(policiesChannel)))
+                    emit policiesChangedElsewhere();
             }));
 }
 
@@ -129,6 +133,7 @@ void Tfdb::reconnectRegister(const QString& password)
     register_->connect(password);
     checkRegister(*register_);
     listen();
+    emit registerLinkChanged();
 }
 
 void Tfdb::openStartupQueries()

@@ -50,6 +50,10 @@ public:
 signals:
     // Another computer saved vehicles in the register.
     void vehiclesChangedElsewhere();
+    // Another computer saved policies or vignettes in the register.
+    void policiesChangedElsewhere();
+    // The link to the register was lost, or made again.
+    void registerLinkChanged();
 
 public:
     // Opens addok, addekl, adprac, adid, adauta, adac, adoc, adnw and adwin, in this order.

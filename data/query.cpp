@@ -473,27 +473,31 @@ void Query::save()
     requireOpen();
     fetchAll();
     post();
-    if (mode_ == Mode::Direct || !hasPendingChanges())
+    if (mode_ == Mode::Direct)
+        return;
+    // The held changes, found in one pass over the rows: stored rows to delete, rows to write.
+    std::vector<size_t> deletions;
+    std::vector<size_t> writes;
+    for (size_t row = 0; row < rows().size(); ++row) {
+        if (rows().deleted(row)) {
+            if (rows().stored(row))
+                deletions.push_back(row);
+        } else if (rows().state(row) != RowStore::State::Stored) {
+            writes.push_back(row);
+        }
+    }
+    if (deletions.empty() && writes.empty())
         return;
     std::vector<std::pair<size_t, qint64>> inserted;
     const TableHome& writer = home();
     // One change is one statement, which the database writes all or nothing by itself.
-    size_t changes = 0;
-    for (size_t row = 0; row < rows().size() && changes < 2; ++row) {
-        if (rows().deleted(row) ? rows().stored(row) : rows().state(row) != RowStore::State::Stored)
-            ++changes;
-    }
-    const bool transaction = changes > 1;
+    const bool transaction = deletions.size() + writes.size() > 1;
     if (transaction)
         writer.begin();
     try {
-        for (size_t row = 0; row < rows().size(); ++row) {
-            if (rows().deleted(row) && rows().stored(row))
-                writer.remove(columns_, rows().rowid(row), storedValues(row));
-        }
-        for (size_t row = 0; row < rows().size(); ++row) {
-            if (rows().deleted(row) || rows().state(row) == RowStore::State::Stored)
-                continue;
+        for (size_t row : deletions)
+            writer.remove(columns_, rows().rowid(row), storedValues(row));
+        for (size_t row : writes) {
             const RowStore::Change& change = *rows().change(row);
             const qint64 rowid = writer.write(columns_, rows().stored(row), change.rowid, change.values, change.dirty);
             if (!rows().stored(row))
@@ -511,13 +515,11 @@ void Query::save()
         store.setRowid(row, rowid);
         store.setStored(row, true);
     }
-    for (size_t row = 0; row < store.size(); ++row) {
-        if (store.deleted(row)) {
-            store.setStored(row, false);
-        } else if (store.state(row) != RowStore::State::Stored) {
-            store.setState(row, RowStore::State::Stored);
-            reloadRow(row);
-        }
+    for (size_t row : deletions)
+        store.setStored(row, false);
+    for (size_t row : writes) {
+        store.setState(row, RowStore::State::Stored);
+        reloadRow(row);
     }
     beginReset();
     endReset(current_.position());

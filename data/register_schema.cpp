@@ -54,6 +54,21 @@ const char* const schema =
 
 #undef WERANT_BOOKKEEPING
 
+#define WERANT_POLICY_NOTICE(table)                                      \
+    "CREATE TRIGGER powiadom AFTER INSERT OR UPDATE OR DELETE ON " table \
+    " FOR EACH STATEMENT EXECUTE FUNCTION werant_powiadom_polisy();"
+
+// Version 2: a change of a policy or vignette is told to every connected program as well.
+const char* const policyNotices =
+    "CREATE FUNCTION werant_powiadom_polisy() RETURNS trigger LANGUAGE plpgsql AS $$ "
+    "BEGIN PERFORM pg_notify('werant_polisy', ''); RETURN NULL; END $$;" WERANT_POLICY_NOTICE("oc")
+        WERANT_POLICY_NOTICE("ac") WERANT_POLICY_NOTICE("nw") WERANT_POLICY_NOTICE("wineta");
+
+#undef WERANT_POLICY_NOTICE
+
+// What moves a register of version n on to n + 1, from none (0) on.
+const char* const steps[registerSchemaVersion] = {schema, policyNotices};
+
 // Ends a failed transaction; the error that ended it is the one to report.
 void rollbackQuietly(const ServerConnection& connection) noexcept
 {
@@ -91,12 +106,16 @@ void initRegister(const ServerConnection& connection)
                 throw Error(QStringLiteral("Baza danych ma już tabele %1, których nie założył program; rejestru "
                                            "pojazdów w niej nie zakładam")
                                 .arg(existing.value(0, 0).toString()));
-            connection.execScript(schema);
-        } else if (version != registerSchemaVersion) {
+        } else if (version > registerSchemaVersion) {
             throw Error(QStringLiteral("Rejestr pojazdów na serwerze ma wersję %1, a ten program zna wersję %2")
                             .arg(version)
                             .arg(registerSchemaVersion));
         }
+        // A register of an earlier version moves on, step by step, in the same transaction.
+        for (int step = version; step < registerSchemaVersion; ++step)
+            connection.execScript(steps[step]);
+        if (version < registerSchemaVersion)
+            connection.exec("UPDATE werant_rejestr SET wersja = $1", {registerSchemaVersion});
         connection.execScript("COMMIT");
     } catch (...) {
         rollbackQuietly(connection);
@@ -111,7 +130,12 @@ void checkRegister(const ServerConnection& connection)
         throw Error(
             QStringLiteral("Na serwerze nie ma rejestru pojazdów. Załóż go poleceniem: werant --register "
                            "ADRES --init-register"));
-    if (version != registerSchemaVersion)
+    if (version < registerSchemaVersion)
+        throw Error(QStringLiteral("Rejestr pojazdów na serwerze ma wersję %1, a ten program zna wersję %2. Przenieś "
+                                   "go na wersję %2 poleceniem: werant --register ADRES --init-register")
+                        .arg(version)
+                        .arg(registerSchemaVersion));
+    if (version > registerSchemaVersion)
         throw Error(QStringLiteral("Rejestr pojazdów na serwerze ma wersję %1, a ten program zna wersję %2")
                         .arg(version)
                         .arg(registerSchemaVersion));

@@ -28,11 +28,46 @@ struct ConninfoOptions {
     ~ConninfoOptions() { PQconninfoFree(options); }
 };
 
+// Parameters as the text libpq sends, null for SQL NULL.
+class BoundTexts {
+public:
+    explicit BoundTexts(const QVariantList& parameters)
+    {
+        texts_.reserve(size_t(parameters.size()));
+        for (const QVariant& parameter : parameters) {
+            if (parameter.isNull()) {
+                pointers_.push_back(nullptr);
+                continue;
+            }
+            texts_.push_back(parameter.typeId() == QMetaType::Double ? QByteArray::number(parameter.toDouble(), 'g', 17)
+                                                                     : parameter.toString().toUtf8());
+            pointers_.push_back(texts_.back().constData());
+        }
+    }
+
+    int count() const { return int(pointers_.size()); }
+    const char* const* values() const { return pointers_.data(); }
+
+private:
+    std::vector<QByteArray> texts_;
+    std::vector<const char*> pointers_;
+};
+
 }  // namespace
 
 QString serverFailure(const QString& reason)
 {
-    return QStringLiteral("Nie można połączyć się z serwerem rejestru pojazdów: %1").arg(reason);
+    QString text = QStringLiteral("Nie można połączyć się z serwerem rejestru pojazdów: %1").arg(reason);
+    // libpq's words for a certificate the link was asked to check and could not trust.
+    for (const char* untrusted : {"certificate verify failed", "root certificate file", "server certificate for"}) {
+        if (reason.contains(QLatin1String(untrusted))) {
+            text += QStringLiteral(
+                "\nCertyfikat serwera nie pochodzi od urzędu, któremu ufa ten komputer (sslrootcert w adresie "
+                "rejestru), albo nie należy do tego serwera. Połączenia nie nawiązano.");
+            break;
+        }
+    }
+    return text;
 }
 
 ServerResult::ServerResult(pg_result* result) : result_(result) {}
@@ -157,6 +192,8 @@ void ServerConnection::connect(const QString& password)
     if (!qEnvironmentVariableIsSet("PGCONNECT_TIMEOUT"))
         add("connect_timeout", "10");
     add("application_name", "werant");
+    // Dates written the Polish way, day first ("25.12.2026", as the firm's files hold them), read as such.
+    add("options", "-c DateStyle=ISO,DMY");
     add("dbname", uri_.toUtf8());
     if (!password.isEmpty())
         add("password", password.toUtf8());
@@ -181,6 +218,8 @@ void ServerConnection::connect(const QString& password)
 
 void ServerConnection::close()
 {
+    // Statements prepared on the server end with the session.
+    prepared_.clear();
     if (connection_ != nullptr)
         PQfinish(std::exchange(connection_, nullptr));
 }
@@ -208,20 +247,33 @@ ServerResult ServerConnection::exec(const QByteArray& sql, const QVariantList& p
 {
     if (connection_ == nullptr)
         fail({});
-    std::vector<QByteArray> texts;
-    std::vector<const char*> pointers;
-    texts.reserve(size_t(parameters.size()));
-    for (const QVariant& parameter : parameters) {
-        if (parameter.isNull()) {
-            pointers.push_back(nullptr);
-            continue;
+    const BoundTexts bound(parameters);
+    return checked(
+        PQexecParams(connection_, sql.constData(), bound.count(), nullptr, bound.values(), nullptr, nullptr, 0));
+}
+
+ServerResult ServerConnection::execPrepared(const QByteArray& sql, const QVariantList& parameters) const
+{
+    if (connection_ == nullptr)
+        fail({});
+    const BoundTexts bound(parameters);
+    auto known = prepared_.constFind(sql);
+    if (known == prepared_.constEnd()) {
+        // A bounded number of them: past it the server forgets them all, and they are prepared anew.
+        if (prepared_.size() >= mostPrepared) {
+            execScript("DEALLOCATE ALL");
+            prepared_.clear();
         }
-        texts.push_back(parameter.typeId() == QMetaType::Double ? QByteArray::number(parameter.toDouble(), 'g', 17)
-                                                                : parameter.toString().toUtf8());
-        pointers.push_back(texts.back().constData());
+        const QByteArray name = "werant_" + QByteArray::number(++preparedCount_);
+        checked(PQprepare(connection_, name.constData(), sql.constData(), bound.count(), nullptr));
+        known = prepared_.insert(sql, name);
     }
-    ServerResult result(PQexecParams(connection_, sql.constData(), int(pointers.size()), nullptr, pointers.data(),
-                                     nullptr, nullptr, 0));
+    return checked(PQexecPrepared(connection_, known->constData(), bound.count(), bound.values(), nullptr, nullptr, 0));
+}
+
+ServerResult ServerConnection::checked(pg_result* answer) const
+{
+    ServerResult result(answer);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail({});

@@ -6,6 +6,7 @@
 #include "common/error.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -81,6 +82,10 @@ public:
 
     // Runs one statement with `parameters` bound to $1, $2…; throws with the server's message.
     ServerResult exec(const QByteArray& sql, const QVariantList& parameters = {}) const;
+    // Runs one statement as exec() does, prepared on the server the first time its text runs on this
+    // connection and only executed after that: a statement run again and again, such as the save of a
+    // row, is parsed and planned once.
+    ServerResult execPrepared(const QByteArray& sql, const QVariantList& parameters = {}) const;
     // Runs SQL text that may hold several statements and returns no rows.
     void execScript(const QByteArray& sql) const;
     // Reads what the server sent and returns the channels other connections notified since the last call.
@@ -92,8 +97,17 @@ public:
     [[noreturn]] void fail(const QString& what) const;
 
 private:
+    // The statements prepared on this connection at most at once.
+    static constexpr int mostPrepared = 100;
+
+    // The result of a statement; throws with the server's message unless it succeeded.
+    ServerResult checked(pg_result* answer) const;
+
     QString uri_;
     pg_conn* connection_ = nullptr;
+    // The statements prepared in this session, by their text, under their names on the server.
+    mutable QHash<QByteArray, QByteArray> prepared_;
+    mutable int preparedCount_ = 0;
     bool needsPassword_ = false;
 };
 

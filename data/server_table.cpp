@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <QSysInfo>
 
+#include <numeric>
 #include <utility>
 
 namespace werant::data {
@@ -27,12 +28,19 @@ QString declaredType(QString serverType)
     return serverType;
 }
 
-QByteArray selectedColumns(const QStringList& columns)
+QByteArray selectedColumns(const QStringList& columns, const std::vector<int>& which)
 {
     QByteArrayList selected;
-    for (const QString& column : columns)
-        selected.append(quotedName(column));
+    for (int column : which)
+        selected.append(quotedName(columns[column]));
     return selected.join(',');
+}
+
+std::vector<int> everyColumn(const QStringList& columns)
+{
+    std::vector<int> every(size_t(columns.size()));
+    std::iota(every.begin(), every.end(), 0);
+    return every;
 }
 
 }  // namespace
@@ -139,12 +147,13 @@ qint64 ServerTable::write(const QStringList& columns, bool stored, qint64 key, c
             marks.append('$' + QByteArray::number(mark));
         names.append(name(computerColumn));
         marks.append(computerMark);
+        const std::vector<int> every = everyColumn(columns);
         const ServerResult result =
-            connection_.exec("INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" + marks.join(',') +
-                                 ") RETURNING " + name(keyColumn) + ',' + selectedColumns(columns),
-                             parameters);
+            connection_.execPrepared("INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" + marks.join(',') +
+                                         ") RETURNING " + name(keyColumn) + ',' + selectedColumns(columns, every),
+                                     parameters);
         const qint64 inserted = result.value(0, 0).toLongLong();
-        remember(inserted, columns, result);
+        remember(inserted, columns, values, every, result);
         return inserted;
     }
     if (names.size() == 0)
@@ -159,15 +168,26 @@ qint64 ServerTable::write(const QStringList& columns, bool stored, qint64 key, c
     QByteArray sql = "UPDATE " + table + " SET " + sets.join(',') + " WHERE " + name(keyColumn) + "=$" +
                      QByteArray::number(parameters.size());
     const int version = columnIndex(columns, QString::fromLatin1(versionColumn));
+    // Written in the version it was read in, the row holds what was read in every column not written:
+    // only the written columns and the bookkeeping come back, as the server now holds them.
+    std::vector<int> returned;
     if (version >= 0) {
         parameters.append(values.at(version));
         sql += " AND " + name(versionColumn) + "=$" + QByteArray::number(parameters.size());
+        for (int column = 0; column < columns.size(); ++column) {
+            if (bookkeeping(columns[column]) || (column < int(dirty.size()) && dirty[column]))
+                returned.push_back(column);
+        }
+    } else {
+        returned = everyColumn(columns);
     }
-    sql += " RETURNING " + name(keyColumn) + ',' + selectedColumns(columns);
-    const ServerResult result = connection_.exec(sql, parameters);
+    sql += " RETURNING " + name(keyColumn);
+    if (!returned.empty())
+        sql += ',' + selectedColumns(columns, returned);
+    const ServerResult result = connection_.execPrepared(sql, parameters);
     if (result.affected() == 0)
         conflict(key, false);
-    remember(key, columns, result);
+    remember(key, columns, values, returned, result);
     return key;
 }
 
@@ -181,7 +201,7 @@ void ServerTable::remove(const QStringList& columns, qint64 key, const QVariantL
         sql += " AND " + name(versionColumn) + "=$2";
     }
     // A row deleted elsewhere already is gone as the user wanted; one changed elsewhere is not deleted unseen.
-    if (connection_.exec(sql, parameters).affected() == 0)
+    if (connection_.execPrepared(sql, parameters).affected() == 0)
         conflict(key, true);
 }
 
@@ -200,11 +220,13 @@ void ServerTable::conflict(qint64 key, bool goneIsFine) const
                       holder.value(0, 0).toString(), QDateTime::fromString(holder.value(0, 1).toString(), Qt::ISODate));
 }
 
-void ServerTable::remember(qint64 key, const QStringList& columns, const ServerResult& returned) const
+void ServerTable::remember(qint64 key, const QStringList& columns, QVariantList values,
+                           const std::vector<int>& returnedColumns, const ServerResult& returned) const
 {
-    QVariantList values;
-    for (int column = 0; column < columns.size(); ++column)
-        values.append(returned.value(0, column + 1));
+    while (values.size() < columns.size())
+        values.append(QVariant());
+    for (size_t at = 0; at < returnedColumns.size(); ++at)
+        values[returnedColumns[at]] = returned.value(0, int(at) + 1);
     rememberedKey_ = key;
     rememberedColumns_ = columns;
     remembered_ = std::move(values);

@@ -6,6 +6,8 @@
 
 #include "table_home.h"
 
+#include <vector>
+
 namespace werant::data {
 
 class ServerConnection;
@@ -38,8 +40,10 @@ private:
     // unless it is gone and `goneIsFine`.
     void conflict(qint64 key, bool goneIsFine) const;
 
-    // Remembers the row a write returned, so reading it back right after costs no trip to the server.
-    void remember(qint64 key, const QStringList& columns, const ServerResult& returned) const;
+    // Remembers the row a write returned, so reading it back right after costs no trip to the server: the
+    // columns `returnedColumns` (indexes into `columns`) as returned after the key, the others as `values`.
+    void remember(qint64 key, const QStringList& columns, QVariantList values, const std::vector<int>& returnedColumns,
+                  const ServerResult& returned) const;
 
     ServerConnection& connection_;
     QString table_;

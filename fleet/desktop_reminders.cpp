@@ -6,9 +6,9 @@
 
 namespace werant::fleet {
 
-DesktopReminders::DesktopReminders(data::Connection& vehicles, AnnouncedReminders announced,
+DesktopReminders::DesktopReminders(PolicyReader readPolicies, AnnouncedReminders announced,
                                    std::function<void()> showPolicies, QObject* parent)
-    : QObject(parent), vehicles_(vehicles), announced_(std::move(announced))
+    : QObject(parent), readPolicies_(std::move(readPolicies)), announced_(std::move(announced))
 {
     daily_.setInterval(std::chrono::minutes(checkEveryMinutes));
     connect(&daily_, &QTimer::timeout, this, guarded([this] { announce(QDate::currentDate()); }));
@@ -24,7 +24,7 @@ void DesktopReminders::start()
 
 void DesktopReminders::announce(const QDate& today)
 {
-    const std::vector<Policy> fresh = announced_.unannounced(readPolicies(vehicles_, today), today);
+    const std::vector<Policy> fresh = announced_.unannounced(readPolicies_(today), today);
     if (fresh.empty())
         return;
     QStringList lines;

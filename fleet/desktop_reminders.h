@@ -5,16 +5,13 @@
 
 #include "announced_reminders.h"
 #include "platform/desktop_notification.h"
+#include "policy_expiry.h"
 
 #include <QDate>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
-
-namespace werant::data {
-class Connection;
-}
 
 namespace werant::fleet {
 
@@ -24,8 +21,11 @@ public:
     // How often the date is looked at: a new day brings the reminders again.
     static constexpr int checkEveryMinutes = 60;
 
-    // Reads the policies through `vehicles`; `showPolicies` brings the policy sheet forward.
-    DesktopReminders(data::Connection& vehicles, AnnouncedReminders announced, std::function<void()> showPolicies,
+    // Reads the policies as of a day, wherever the fleet is kept.
+    using PolicyReader = std::function<PolicyList(const QDate& today)>;
+
+    // `showPolicies` brings the policy sheet forward.
+    DesktopReminders(PolicyReader readPolicies, AnnouncedReminders announced, std::function<void()> showPolicies,
                      QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(DesktopReminders)
 
@@ -39,7 +39,7 @@ public:
     platform::DesktopNotification& notification() { return notification_; }
 
 private:
-    data::Connection& vehicles_;
+    PolicyReader readPolicies_;
     AnnouncedReminders announced_;
     platform::DesktopNotification notification_;
     QTimer daily_;

@@ -2,6 +2,11 @@
 
 #include "common/error.h"
 #include "data/connection.h"
+#include "data/fdb.h"
+#include "data/row_reader.h"
+#include "data/row_store.h"
+#include "data/server_connection.h"
+#include "data/server_table.h"
 #include "data/statement.h"
 #include "vehicle_fields.h"
 
@@ -9,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace werant::fleet {
 
@@ -50,14 +56,58 @@ QString days(qint64 count)
     return count == 1 ? QStringLiteral("1 dzień") : QStringLiteral("%1 dni").arg(count);
 }
 
+// A table's columns and rows as read, from the vehicles file or from the register on the server.
+struct TableRows {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+// Reads one table by its name; throws when it cannot.
+using TableReader = std::function<TableRows(const char* table)>;
+
+TableRows fileRows(data::Connection& vehicles, const char* table)
+{
+    data::Statement statement(vehicles, "select * from " + QByteArray(table));
+    TableRows read;
+    for (int i = 0; i < statement.columnCount(); ++i)
+        read.columns.append(statement.columnName(i));
+    while (statement.step()) {
+        QVariantList values;
+        for (int i = 0; i < read.columns.size(); ++i)
+            values.append(statement.value(i));
+        read.rows.push_back(std::move(values));
+    }
+    return read;
+}
+
+// Through the register's own table home, as the vehicle list reads it.
+TableRows serverRows(data::ServerConnection& server, const char* table)
+{
+    const QString name = QString::fromLatin1(table);
+    TableRows read;
+    QStringList declaredTypes;
+    data::RowStore store;
+    data::ServerTable(server, name).readTable(read.columns, declaredTypes, store, data::RowReader::textLimit(), name);
+    for (size_t row = 0; row < store.size(); ++row) {
+        QVariantList values;
+        for (int column = 0; column < read.columns.size(); ++column)
+            values.append(store.value(row, column));
+        read.rows.push_back(std::move(values));
+    }
+    return read;
+}
+
 // Registration numbers of the vehicles by their identifier; empty when `auta` cannot say.
-QHash<QString, QString> registrations(data::Connection& vehicles)
+QHash<QString, QString> registrations(const TableReader& readTable)
 {
     QHash<QString, QString> byId;
     try {
-        data::Statement rows(vehicles, "select id, NRREJ from auta");
-        while (rows.step())
-            byId.insert(text(rows.value(0)), text(rows.value(1)));
+        const TableRows vehicles = readTable("auta");
+        const int id = columnOf(vehicles.columns, "id"), registration = columnOf(vehicles.columns, registrationColumn);
+        if (id < 0 || registration < 0)
+            return byId;
+        for (const QVariantList& row : vehicles.rows)
+            byId.insert(text(row.at(id)), text(row.at(registration)));
     } catch (const Error&) {
         // Without identifiers or registration numbers in `auta` the cells stay empty.
         byId.clear();
@@ -65,21 +115,19 @@ QHash<QString, QString> registrations(data::Connection& vehicles)
     return byId;
 }
 
-void readTable(data::Connection& vehicles, const Table& table, const QHash<QString, QString>& vehicleById,
+void readTable(const TableReader& readRows, const Table& table, const QHash<QString, QString>& vehicleById,
                const QDate& today, PolicyList& list)
 {
     const QString kind = QString::fromLatin1(table.kind);
-    std::unique_ptr<data::Statement> rows;
+    TableRows rows;
     try {
-        rows = std::make_unique<data::Statement>(vehicles, "select * from " + QByteArray(table.name));
+        rows = readRows(table.name);
     } catch (const Error& error) {
         list.skipped.append(QStringLiteral("Pominięto %1: nie można czytać tabeli %2 (%3)")
                                 .arg(kind, QString::fromLatin1(table.name), error.message()));
         return;
     }
-    QStringList columns;
-    for (int i = 0; i < rows->columnCount(); ++i)
-        columns.append(rows->columnName(i));
+    const QStringList& columns = rows.columns;
     QStringList missing;
     const int validUntil = columnOf(columns, table.validUntil), insurer = columnOf(columns, table.insurer),
               number = columnOf(columns, table.number), value = columnOf(columns, table.value);
@@ -101,19 +149,19 @@ void readTable(data::Connection& vehicles, const Table& table, const QHash<QStri
         if (vehicleId < 0)
             vehicleId = columnOf(columns, name);
     }
-    while (rows->step()) {
+    for (const QVariantList& row : rows.rows) {
         Policy policy;
         policy.kind = kind;
-        const QVariant stored = rows->value(validUntil);
+        const QVariant stored = row.at(validUntil);
         policy.validUntil = text(stored);
         policy.date = readStoredDate(stored);
-        policy.insurer = text(rows->value(insurer));
-        policy.number = text(rows->value(number));
-        policy.value = text(rows->value(value));
+        policy.insurer = text(row.at(insurer));
+        policy.number = text(row.at(number));
+        policy.value = text(row.at(value));
         if (registration >= 0)
-            policy.registration = text(rows->value(registration));
+            policy.registration = text(row.at(registration));
         else if (vehicleId >= 0)
-            policy.registration = vehicleById.value(text(rows->value(vehicleId)));
+            policy.registration = vehicleById.value(text(row.at(vehicleId)));
         if (policy.date.isValid()) {
             policy.daysLeft = today.daysTo(policy.date);
             policy.status = policy.daysLeft < 0                ? Policy::Status::Expired
@@ -122,6 +170,20 @@ void readTable(data::Connection& vehicles, const Table& table, const QHash<QStri
         }
         list.policies.push_back(std::move(policy));
     }
+}
+
+PolicyList readPolicies(const TableReader& readRows, const QDate& today)
+{
+    PolicyList list;
+    const QHash<QString, QString> vehicleById = registrations(readRows);
+    for (const Table& table : tables)
+        readTable(readRows, table, vehicleById, today, list);
+    std::stable_sort(list.policies.begin(), list.policies.end(), [](const Policy& a, const Policy& b) {
+        if (a.date.isValid() != b.date.isValid())
+            return a.date.isValid();
+        return a.date.isValid() && a.date < b.date;
+    });
+    return list;
 }
 
 }  // namespace
@@ -200,20 +262,24 @@ QDate readStoredDate(const QVariant& stored)
 
 PolicyList readPolicies(data::Connection& vehicles, const QDate& today)
 {
-    PolicyList list;
     if (!vehicles.connected()) {
+        PolicyList list;
         list.skipped.append(QStringLiteral("Baza pojazdów nie jest otwarta: polis i winiet nie pokazano"));
         return list;
     }
-    const QHash<QString, QString> vehicleById = registrations(vehicles);
-    for (const Table& table : tables)
-        readTable(vehicles, table, vehicleById, today, list);
-    std::stable_sort(list.policies.begin(), list.policies.end(), [](const Policy& a, const Policy& b) {
-        if (a.date.isValid() != b.date.isValid())
-            return a.date.isValid();
-        return a.date.isValid() && a.date < b.date;
-    });
-    return list;
+    return readPolicies([&vehicles](const char* table) { return fileRows(vehicles, table); }, today);
+}
+
+PolicyList readPolicies(data::ServerConnection& server, const QDate& today)
+{
+    return readPolicies([&server](const char* table) { return serverRows(server, table); }, today);
+}
+
+PolicyList readPolicies(data::Tfdb& fdb, const QDate& today)
+{
+    if (data::ServerConnection* server = fdb.registerServer())
+        return readPolicies(*server, today);
+    return readPolicies(fdb.aDConnection4, today);
 }
 
 QStringList reminders(const PolicyList& list)

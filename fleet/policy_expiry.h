@@ -1,5 +1,6 @@
-// The firm's insurance policies and vignettes from the vehicles database, read only, with how soon
-// each one expires: the list behind the "Polisy i winiety" sheet and the reminders shown after start.
+// The firm's insurance policies and vignettes from the vehicles database or the firm's register, read
+// only, with how soon each one expires: the list behind the "Polisy i winiety" sheet and the reminders
+// shown after start.
 #pragma once
 
 #include <QByteArray>
@@ -12,7 +13,9 @@
 
 namespace werant::data {
 class Connection;
-}
+class ServerConnection;
+class Tfdb;
+}  // namespace werant::data
 
 namespace werant::fleet {
 
@@ -61,6 +64,10 @@ QDate readStoredDate(const QVariant& stored);
 
 // Reads the four tables of the vehicles database through `vehicles` with plain selects; writes nothing.
 PolicyList readPolicies(data::Connection& vehicles, const QDate& today);
+// Reads them from the firm's register on `server`, as the vehicle list reads its table there.
+PolicyList readPolicies(data::ServerConnection& server, const QDate& today);
+// Reads them wherever `fdb` keeps the fleet: the register on the server when it has one, else the file.
+PolicyList readPolicies(data::Tfdb& fdb, const QDate& today);
 
 // The reminders for every policy that has expired or expires within remindWithinDays days.
 QStringList reminders(const PolicyList& list);

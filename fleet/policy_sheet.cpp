@@ -1,5 +1,6 @@
 #include "policy_sheet.h"
 
+#include "common/guard.h"
 #include "common/shown_text.h"
 #include "data/fdb.h"
 #include "output/polish_numbers.h"
@@ -74,11 +75,14 @@ PolicySheet::PolicySheet(data::Tfdb& fdb, QWidget* parent)
     layout->addWidget(banner_);
     layout->addWidget(skipped_);
     layout->addWidget(grid_, 1);
+    // Another computer's change of a policy, or of the vehicle a policy names, shows here by itself.
+    connect(&fdb, &data::Tfdb::policiesChangedElsewhere, this, guarded([this] { refresh(); }));
+    connect(&fdb, &data::Tfdb::vehiclesChangedElsewhere, this, guarded([this] { refresh(); }));
 }
 
 void PolicySheet::refresh(const QDate& today)
 {
-    const PolicyList list = readPolicies(fdb_.aDConnection4, today);
+    const PolicyList list = readPolicies(fdb_, today);
     grid_->setRowCount(0);
     grid_->setRowCount(int(list.policies.size()));
     int row = 0;

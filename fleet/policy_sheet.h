@@ -1,6 +1,7 @@
-// The sheet "Polisy i winiety": every insurance policy and vignette of the vehicles database in one
-// list, soonest expiry first, expired ones in red and those due soon in amber, and a banner naming
-// those that have expired or expire within two weeks. It reads and never writes.
+// The sheet "Polisy i winiety": every insurance policy and vignette of the vehicles database, or of the
+// firm's register on a server, in one list, soonest expiry first, expired ones in red and those due soon
+// in amber, and a banner naming those that have expired or expire within two weeks. It reads and never
+// writes; another computer's change in the register shows by itself.
 #pragma once
 
 #include <QDate>

@@ -18,6 +18,10 @@ PasswordPrompt passwordDialog(QWidget* parent)
         dialog.setLabelText(QStringLiteral("Hasło do rejestru pojazdów na serwerze\n%1").arg(shownUri));
         dialog.setTextEchoMode(QLineEdit::Password);
         dialog.setAccessibleName(QStringLiteral("Hasło do rejestru pojazdów"));
+        if (auto* field = dialog.findChild<QLineEdit*>()) {
+            field->setObjectName(QStringLiteral("RegisterPasswordText"));
+            field->setAccessibleName(QStringLiteral("Hasło"));
+        }
         return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     };
 }

@@ -5,13 +5,13 @@
 #include "data/register_schema.h"
 #include "data/register_transfer.h"
 #include "data/server_connection.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/outside_text.h"
 #include "register_link.h"
 #include "widgets/busy_pointer.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,9 +93,9 @@ void RegisterWindow::RegisterImportClick()
         return;
     }
     data::ServerConnection::checkUri(uri);
-    const QString file =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Plik pojazdów do przeniesienia"),
-                                     fdb_.pathOf(QStringLiteral("auta.db")), QStringLiteral("Bazy pojazdów (*.db)"));
+    const QString file = platform::FileDialog::openFileName(this, QStringLiteral("Plik pojazdów do przeniesienia"),
+                                                            fdb_.pathOf(QStringLiteral("auta.db")),
+                                                            QStringLiteral("Bazy pojazdów (*.db)"));
     if (file.isEmpty())
         return;
     data::ServerConnection server(uri);

@@ -76,6 +76,7 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, guarded([this] { VehicleRefreshButtonClick(); }));
     connect(&fdb, &data::Tfdb::vehiclesChangedElsewhere, this, guarded([this] { refreshFromElsewhere(); }));
+    connect(&fdb, &data::Tfdb::registerLinkChanged, this, guarded([this] { showLinkState(); }));
     // Changes that came while the vehicle window was up are read once it has closed and its handler ended.
     connect(&dauta, &QDialog::finished, this, [this] {
         if (stale_)

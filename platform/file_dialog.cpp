@@ -35,6 +35,12 @@ QString FileDialog::saveFileName(QWidget* parent, const QString& caption, const 
     return chosen;
 }
 
+QString FileDialog::openFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                 const QString& filter)
+{
+    return handler() ? handler()(suggested) : QFileDialog::getOpenFileName(parent, caption, suggested, filter);
+}
+
 void FileDialog::setHandler(Handler replacement)
 {
     handler() = std::move(replacement);

@@ -21,6 +21,10 @@ public:
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                 const QString& filter);
 
+    // Asks which existing file to open; `suggested` is the full path offered. Empty when cancelled.
+    static QString openFileName(QWidget* parent, const QString& caption, const QString& suggested,
+                                const QString& filter);
+
     // Replaces the real dialog (an empty handler restores it).
     static void setHandler(Handler handler);
 };

@@ -104,6 +104,15 @@ private slots:
         QCOMPARE(connection->exec("SELECT id FROM id").value(0, 0), QVariant(qint64(12)));
     }
 
+    void shouldReadADateWrittenDayFirstAsTheFirmsFilesHoldIt()
+    {
+        const auto connection = freshRegister();
+        importRegister(*connection,
+                       makeFolder({"INSERT INTO oc VALUES (11, '05.03.2027', 'PZU', 'OC/2', 300)"}) + "/auta.db");
+        QCOMPARE(connection->exec("SELECT \"WAZNADO\" FROM oc WHERE \"NRPOLISY\" = 'OC/2'").value(0, 0).toString(),
+                 QStringLiteral("2027-03-05"));
+    }
+
     void shouldGiveTheSameRegisterBackThroughAnExport()
     {
         const auto first = freshRegister();
@@ -166,6 +175,46 @@ private slots:
         const QByteArray before = digest(target);
         QVERIFY_THROWS_EXCEPTION(Error, exportRegister(*connection, target));
         QCOMPARE(digest(target), before);
+    }
+
+    void shouldMoveARegisterOfTheFirstVersionOnKeepingItsRows()
+    {
+        // GIVEN a register as the first version made it, holding a vehicle and a policy: no word of policy
+        // changes to the other computers
+        const auto connection = freshRegister();
+        importRegister(*connection, makeFolder() + "/auta.db");
+        connection->execScript("DROP FUNCTION werant_powiadom_polisy() CASCADE; UPDATE werant_rejestr SET wersja = 1");
+        // WHEN the program connects: it says how to move the register on
+        try {
+            checkRegister(*connection);
+            QFAIL("a register of the first version was taken as it is");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains("ma wersję 1") && error.message().contains("--init-register"),
+                     qPrintable(error.message()));
+        }
+        // WHEN it is moved on: this version, the rows kept, and a policy change is told to a listener
+        initRegister(*connection);
+        checkRegister(*connection);
+        QCOMPARE(registerVersion(*connection), registerSchemaVersion);
+        QCOMPARE(connection->exec("SELECT count(*) FROM auta").value(0, 0).toLongLong(), 2);
+        ServerConnection listener(connection->uri());
+        listener.connect();
+        listener.execScript(QByteArray("LISTEN ") + policiesChannel);
+        connection->execScript("UPDATE oc SET \"WART\" = 900");
+        QStringList heard;
+        QTRY_VERIFY((heard += listener.notifications()).contains(QString::fromLatin1(policiesChannel)));
+        // Moving on once more does nothing.
+        initRegister(*connection);
+        QCOMPARE(registerVersion(*connection), registerSchemaVersion);
+    }
+
+    void shouldRefuseARegisterOfALaterVersion()
+    {
+        const auto connection = freshRegister();
+        connection->execScript("UPDATE werant_rejestr SET wersja = 99");
+        QVERIFY_THROWS_EXCEPTION(Error, checkRegister(*connection));
+        QVERIFY_THROWS_EXCEPTION(Error, initRegister(*connection));
+        QCOMPARE(registerVersion(*connection), 99);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "support/test_main.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace werant;
 using namespace werant::data;
@@ -130,8 +132,64 @@ private slots:
         QCOMPARE(connection.exec("SELECT 1").value(0, 0), QVariant(qint64(1)));
     }
 
+    void shouldEncryptTheLinkAndRefuseAnUntrustedCertificate_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("prefer, the program's default") << QString() << true;
+        QTest::newRow("require") << QStringLiteral("&sslmode=require") << true;
+        QTest::newRow("verify-ca, the server's own certificate trusted")
+            << QStringLiteral("&sslmode=verify-ca&sslrootcert=%1") << true;
+        QTest::newRow("verify-full, another authority's certificate")
+            << QStringLiteral("&sslmode=verify-full&sslrootcert=%2") << false;
+        QTest::newRow("verify-full, no authority at all")
+            << QStringLiteral("&sslmode=verify-full&sslrootcert=/nonexistent/root.crt") << false;
+    }
+
+    void shouldEncryptTheLinkAndRefuseAnUntrustedCertificate()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, connects);
+        // GIVEN a server that offers TLS under a self-signed certificate, and an authority it is not from
+        if (!tls_)
+            tls_ = std::make_unique<test::PostgresServer>(test::PostgresServer::Tls::On);
+        const test::PostgresServer& tls = *tls_;
+        if (!tls.running())
+            QSKIP(qPrintable(tls.skipReason()));
+        QTemporaryDir other;
+        const QString otherAuthority = other.filePath(QStringLiteral("root.crt"));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("openssl"),
+                              {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                               "-keyout", other.filePath(QStringLiteral("root.key")), "-out", otherAuthority}),
+            0);
+        ServerConnection connection(tls.uri() + QString(options)
+                                                    .replace(QLatin1String("%1"), tls.certificate())
+                                                    .replace(QLatin1String("%2"), otherAuthority));
+        if (connects) {
+            // THEN the link is encrypted
+            connection.connect();
+            QVERIFY(connection.encrypted());
+            return;
+        }
+        // THEN no link, and the message says the certificate is not trusted
+        try {
+            connection.connect(test::PostgresServer::password());
+            QFAIL("connected to a server whose certificate is not trusted");
+        } catch (const Error& error) {
+            QVERIFY2(
+                error.message().startsWith(QStringLiteral("Nie można połączyć się z serwerem rejestru pojazdów: ")) &&
+                    error.message().contains(QStringLiteral("Certyfikat serwera nie pochodzi od urzędu")),
+                qPrintable(error.message()));
+            QVERIFY(!error.message().contains(test::PostgresServer::password()));
+        }
+        QVERIFY(!connection.connected());
+    }
+
 private:
     test::PostgresServer server_;
+    // Started by the first case that needs it.
+    std::unique_ptr<test::PostgresServer> tls_;
 };
 
 WERANT_TEST_MAIN(TestServerConnection, QCoreApplication)

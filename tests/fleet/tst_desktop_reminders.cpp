@@ -138,10 +138,12 @@ class DesktopRemindersTest : public QObject {
 
     std::unique_ptr<DesktopReminders> reminders(int* shownPolicies = nullptr)
     {
-        return std::make_unique<DesktopReminders>(*vehicles, AnnouncedReminders(stateFile()), [shownPolicies] {
-            if (shownPolicies)
-                ++*shownPolicies;
-        });
+        return std::make_unique<DesktopReminders>([this](const QDate& today) { return readPolicies(*vehicles, today); },
+                                                  AnnouncedReminders(stateFile()),
+                                                  [shownPolicies] {
+                                                      if (shownPolicies)
+                                                          ++*shownPolicies;
+                                                  });
     }
 
     // Lets the calls and their answers cross the bus.

@@ -6,7 +6,9 @@
 #include "data/fdb.h"
 #include "data/register_schema.h"
 #include "data/server_connection.h"
+#include "fleet/policy_sheet.h"
 #include "fleet/register_link.h"
+#include "fleet/register_window.h"
 #include "fleet/tdauta.h"
 #include "fleet/vehicle_identifiers.h"
 #include "fleet/vehicle_sheet.h"
@@ -20,10 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,10 +51,22 @@ const QString vehiclesTable = QStringLiteral(
 
 enum class Action { AddOk, AddCancel, TwoAdds, EditOk, EditUnchanged, Delete, EditEmpty, CtrlDeleteNotSaved };
 
+// The policy tables as a program folder made by the program holds them.
+const QStringList policyTables{
+    "CREATE TABLE oc (id INTEGER, WAZNADO DATE, UBEZPIECZYCIEL VARCHAR(40), NRPOLISY VARCHAR(30), WART NUMERIC)",
+    "CREATE TABLE ac (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NR VARCHAR(30), WART NUMERIC)",
+    "CREATE TABLE nw (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC)",
+    "CREATE TABLE wineta (id INTEGER, WAZNA DATE, UBEZP VARCHAR(40), NRPOLISY VARCHAR(30), WARTOSC NUMERIC)"};
+
+enum class PolicyAction { Add, ChangeEnd, Delete, ChangeNotSaved };
+
+const QDate today(2026, 12, 13);
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Home)
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(PolicyAction)
 
 class SharedRegisterTest : public QObject {
     Q_OBJECT
@@ -66,8 +82,9 @@ class SharedRegisterTest : public QObject {
 
     QString file(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
 
-    // GIVEN the register holds `vehicles` ("id, 'NRREJ', 'ROKPR'" each) and the counter `counter`.
-    void given(Home home, const QStringList& vehicles, int counter)
+    // GIVEN the register holds `vehicles` ("id, 'NRREJ', 'ROKPR'" each), the counter `counter` and the OC
+    // policies `policies` ("id, 'WAZNADO', 'UBEZPIECZYCIEL', 'NRPOLISY', WART" each).
+    void given(Home home, const QStringList& vehicles, int counter, const QStringList& policies = {})
     {
         const QString dokumenty = QStringLiteral("create table dokumenty (nazwa text, patch text)");
         test::execSql(file("trovix.db"), {dokumenty});
@@ -75,13 +92,14 @@ class SharedRegisterTest : public QObject {
         QStringList inserts;
         for (const QString& vehicle : vehicles)
             inserts.append(QStringLiteral("INSERT INTO auta (id, \"NRREJ\", \"ROKPR\") VALUES (%1)").arg(vehicle));
+        for (const QString& policy : policies)
+            inserts.append(QStringLiteral("INSERT INTO oc (id, \"WAZNADO\", \"UBEZPIECZYCIEL\", \"NRPOLISY\", "
+                                          "\"WART\") VALUES (%1)")
+                               .arg(policy));
         if (home == Home::File) {
             test::execSql(file("selvo.db"),
                           {"create table id (id integer)", QStringLiteral("insert into id values (%1)").arg(counter)});
-            test::execSql(file("auta.db"),
-                          QStringList{vehiclesTable, "create table ac (id integer)", "create table oc (id integer)",
-                                      "create table nw (id integer)", "create table wineta (id integer)"} +
-                              inserts);
+            test::execSql(file("auta.db"), QStringList{vehiclesTable} + policyTables + inserts);
             return;
         }
         uri = server.freshDatabase();
@@ -136,6 +154,39 @@ class SharedRegisterTest : public QObject {
         }
         return rows;
     }
+    // THEN: the OC policies as "id|NRPOLISY|WAZNADO|WART" in the order they were added.
+    QStringList policies(Home home)
+    {
+        release();
+        if (home == Home::File)
+            return test::selectRows(file("auta.db"), "select id, NRPOLISY, WAZNADO, WART from oc order by rowid");
+        data::ServerConnection connection(uri);
+        connection.connect();
+        const data::ServerResult result =
+            connection.exec("SELECT id, \"NRPOLISY\", \"WAZNADO\", \"WART\" FROM oc ORDER BY klucz");
+        QStringList rows;
+        for (int row = 0; row < result.rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < result.columns(); ++column)
+                cells.append(result.value(row, column).toString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+    // The rows of the "Polisy i winiety" sheet as "Rodzaj|Ważna do|Stan|Nr polisy|Nr rejestracyjny".
+    static QStringList shown(const PolicySheet& sheet)
+    {
+        const QTableWidget* grid = sheet.PolicyGrid();
+        QStringList rows;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (int column : {0, 1, 2, 4, 6})
+                cells.append(grid->item(row, column)->text());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+
     QString counter(Home home)
     {
         release();
@@ -284,6 +335,206 @@ private slots:
         QTEST(messages.messages, "messages");
         QTEST(vehicles(home), "after");
         QTEST(counter(home), "counterAfter");
+    }
+
+    void shouldKeepPoliciesAlikeOnEitherHome_data()
+    {
+        QTest::addColumn<Home>("home");
+        QTest::addColumn<PolicyAction>("action");
+        QTest::addColumn<QStringList>("sheet");
+        QTest::addColumn<QStringList>("banner");
+        QTest::addColumn<QStringList>("stored");
+        const QString oc1 = QStringLiteral("OC|20.12.2026|wygasa za 7 dni|OC/1|WE 4521K");
+        const QString oc2 = QStringLiteral("OC|01.06.2027|ważna|OC/2|WX 2002");
+        const QString stored1 = QStringLiteral("7|OC/1|2026-12-20|1450"),
+                      stored2 = QStringLiteral("8|OC/2|2027-06-01|900");
+        for (const auto& [home, name] : {std::pair{Home::File, "file"}, std::pair{Home::Server, "server"}}) {
+            const auto row = [&](const char* behaviour) -> QTestData& {
+                return QTest::addRow("%s: %s", name, behaviour) << home;
+            };
+            row("a policy added and saved: listed with its vehicle, named in the banner")
+                << PolicyAction::Add << QStringList{"OC|10.12.2026|wygasła 3 dni temu|OC/9|WE 4521K", oc1, oc2}
+                << QStringList{"Polisa OC nr OC/9 (WE 4521K) wygasła 10.12.2026",
+                               "Polisa OC nr OC/1 (WE 4521K) wygasa 20.12.2026"}
+                << QStringList{stored1, stored2, "7|OC/9|2026-12-10|300"};
+            row("a policy's end moved on and saved: valid, out of the banner")
+                << PolicyAction::ChangeEnd << QStringList{oc2, "OC|20.12.2027|ważna|OC/1|WE 4521K"} << QStringList()
+                << QStringList{"7|OC/1|2027-12-20|1450", stored2};
+            row("a policy deleted and saved")
+                << PolicyAction::Delete << QStringList{oc2} << QStringList() << QStringList{stored2};
+            row("a change never saved: nothing written")
+                << PolicyAction::ChangeNotSaved << QStringList{oc1, oc2}
+                << QStringList{"Polisa OC nr OC/1 (WE 4521K) wygasa 20.12.2026"} << QStringList{stored1, stored2};
+        }
+    }
+
+    void shouldKeepPoliciesAlikeOnEitherHome()
+    {
+        QFETCH(Home, home);
+        QFETCH(PolicyAction, action);
+        if (home == Home::Server && !server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        // GIVEN two vehicles, each with an OC policy
+        given(home, {"7, 'WE 4521K', null", "8, 'WX 2002', null"}, 9,
+              {"7, '2026-12-20', 'TUB', 'OC/1', 1450", "8, '2027-06-01', 'TUB', 'OC/2', 900"});
+        startUp(home);
+        PolicySheet policySheet(*fdb);
+        // WHEN the policy table is changed as the program's held changes change any table
+        data::Query& oc = fdb->adoc;
+        switch (action) {
+        case PolicyAction::Add:
+            oc.insert();
+            oc.setField("id", 7);
+            oc.setField("WAZNADO", "2026-12-10");
+            oc.setField("UBEZPIECZYCIEL", "Warta");
+            oc.setField("NRPOLISY", "OC/9");
+            oc.setField("WART", 300);
+            oc.save();
+            break;
+        case PolicyAction::ChangeEnd:
+            oc.first();
+            oc.edit();
+            oc.setField("WAZNADO", "2027-12-20");
+            oc.save();
+            break;
+        case PolicyAction::Delete:
+            oc.first();
+            oc.remove();
+            oc.save();
+            break;
+        case PolicyAction::ChangeNotSaved:
+            oc.first();
+            oc.edit();
+            oc.setField("WAZNADO", "2027-12-20");
+            oc.post();
+            oc.revert();
+            break;
+        }
+        policySheet.refresh(today);
+        // THEN the sheet and its banner show what the register holds, and the register holds it
+        QTEST(shown(policySheet), "sheet");
+        QTEST(!policySheet.banner()->isHidden() ? policySheet.banner()->text().split(u'\n') : QStringList(), "banner");
+        QVERIFY2(policySheet.skippedNote()->text().isEmpty(), qPrintable(policySheet.skippedNote()->text()));
+        QTEST(policies(home), "stored");
+    }
+
+    void shouldShowPoliciesSavedOnAnotherComputer()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {"7, 'WE 4521K', null"}, 9, {"7, '2026-12-20', 'TUB', 'OC/1', 1450"});
+        startUp(Home::Server);
+        PolicySheet policySheet(*fdb);
+        policySheet.refresh(today);
+        QCOMPARE(policySheet.PolicyGrid()->rowCount(), 1);
+        data::ServerConnection other(uri);
+        other.connect();
+        other.execScript(
+            "INSERT INTO wineta (\"WAZNA\", \"UBEZP\", \"NRPOLISY\", \"WARTOSC\") "
+            "VALUES ('2027-03-01', 'GDDKiA', 'W/55', 160)");
+        QTRY_COMPARE(policySheet.PolicyGrid()->rowCount(), 2);
+        QCOMPARE(policySheet.PolicyGrid()->item(1, 4)->text(), QString("W/55"));
+        // A vehicle renamed elsewhere: its policy names it anew.
+        other.execScript("UPDATE auta SET \"NRREJ\" = 'WE 1000A' WHERE id = 7");
+        QTRY_COMPARE(policySheet.PolicyGrid()->item(0, 6)->text(), QString("WE 1000A"));
+    }
+
+    void shouldReadTheListAgainOnF5KeepingTheSelectedVehicle_data()
+    {
+        QTest::addColumn<Home>("home");
+        QTest::newRow("file") << Home::File;
+        QTest::newRow("server") << Home::Server;
+    }
+
+    void shouldReadTheListAgainOnF5KeepingTheSelectedVehicle()
+    {
+        QFETCH(Home, home);
+        if (home == Home::Server && !server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        // GIVEN three vehicles, the third selected
+        given(home, {"7, 'WX 1001', '1985'", "8, 'WX 2002', '1990'", "9, 'WX 3003', '1995'"}, 10);
+        startUp(home);
+        const QAbstractItemModel* list = sheet->DBGrid6()->model();
+        fdb->adauta.setCurrentRow(2);
+        // WHEN the register changes past the list, by a tool that tells no one: the first vehicle goes,
+        // the selected one is renamed
+        const char* change = "DELETE FROM auta WHERE id = 7; UPDATE auta SET \"NRREJ\" = 'WE 3333' WHERE id = 9";
+        if (home == Home::File) {
+            fdb->aDConnection4.exec(change);
+        } else {
+            data::ServerConnection other(uri);
+            other.connect();
+            other.execScript(QByteArray("BEGIN; ALTER TABLE auta DISABLE TRIGGER powiadom; ") + change +
+                             "; ALTER TABLE auta ENABLE TRIGGER powiadom; COMMIT");
+        }
+        QTest::qWait(200);
+        QCOMPARE(list->rowCount(), 3);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        sheet->DBGrid6()->setFocus();
+        QTest::keyClick(sheet->DBGrid6(), Qt::Key_F5);
+        // THEN the list is the register's, and the same vehicle is selected, now on the second row
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->index(0, 2).data().toString(), QString("WX 2002"));
+        QCOMPARE(fdb->adauta.currentRow(), 1);
+        QCOMPARE(fdb->adauta.field("NRREJ").toString(), QString("WE 3333"));
+        QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 1);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    }
+
+    void shouldKeepTheAddressAndMoveTheFilesFromTheRegisterWindow()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        // GIVEN a program folder with two vehicles and a policy, an empty database on the server, and the
+        // "Rejestr pojazdów" window of a program on the files
+        given(Home::File, {"7, 'WX 1001', '1985'", "8, 'WX 2002', '1990'"}, 9,
+              {"7, '2026-12-20', 'TUB', 'OC/1', 1450"});
+        const QString target = server.freshDatabase();
+        fdb = std::make_unique<data::Tfdb>(dir->path());
+        QStringList saved;
+        RegisterWindow window(*fdb, QString(), [&saved](const QString& kept) { saved.append(kept); });
+        window.show();
+        QCOMPARE(window.findChild<QLabel*>("RegisterState")->text(),
+                 QStringLiteral("Rejestr pojazdów: pliki tego komputera"));
+        auto* address = window.findChild<QLineEdit*>("RegisterUri");
+        QVERIFY(address != nullptr);
+        test::MessageRecorder messages;
+        test::FileDialogRecorder chosen(file("auta.db"));
+
+        // "Przenieś pojazdy z plików…" without an address: asked for one, no file asked for
+        click(window, "RegisterImport");
+        QCOMPARE(messages.messages, QStringList{"Wpisz adres rejestru na serwerze."});
+        QCOMPARE(chosen.offered, QStringList());
+
+        // WHEN the address is typed and the vehicles moved: the register made, the files copied
+        QTest::keyClicks(address, "  " + target + " ");
+        click(window, "RegisterImport");
+        QCOMPARE(chosen.offered, QStringList{file("auta.db")});
+        QCOMPARE(messages.messages.size(), 2);
+        QCOMPARE(messages.messages[1], QStringLiteral("Przeniesiono do rejestru na serwerze: auta: 2, oc: 1, ac: 0, "
+                                                      "nw: 0, wineta: 0, id: 1. Pliki zostały, jakie były."));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        // a second time: refused, the register as it was
+        click(window, "RegisterImport");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(!errors[0].isEmpty(), "no reason given");
+        // "Zapisz" keeps the address without the blanks around it, for the next start
+        click(window, "RegisterSave");
+        QCOMPARE(saved, QStringList{target});
+        QCOMPARE(messages.messages.last(),
+                 QStringLiteral("Od następnego uruchomienia pojazdy będą w rejestrze na serwerze."));
+        // and an emptied address goes back to the files
+        address->clear();
+        click(window, "RegisterSave");
+        QCOMPARE(saved.last(), QString());
+        QCOMPARE(messages.messages.last(),
+                 QStringLiteral("Od następnego uruchomienia pojazdy będą w plikach tego komputera."));
+
+        data::ServerConnection check(target);
+        check.connect();
+        QCOMPARE(check.exec("SELECT count(*) FROM auta").value(0, 0).toLongLong(), 2);
+        QCOMPARE(check.exec("SELECT id FROM id").value(0, 0).toLongLong(), 9);
     }
 
     void shouldRefuseToOverwriteAVehicleChangedOnAnotherComputer()

@@ -44,7 +44,7 @@ int freeLoopbackPort()
 
 }  // namespace
 
-PostgresServer::PostgresServer()
+PostgresServer::PostgresServer(Tls tls) : tls_(tls == Tls::On)
 {
     bin_ = serverBinaries();
     if (bin_.isEmpty()) {
@@ -97,6 +97,8 @@ PostgresServer::PostgresServer()
         return;
     }
     QFile::remove(pwfile);
+    if (tls_ && !makeCertificate())
+        return;
     port_ = freeLoopbackPort();
     start();
 }
@@ -110,6 +112,28 @@ PostgresServer::~PostgresServer()
 QString PostgresServer::skipReason() const
 {
     return QStringLiteral("PostgreSQL test server could not start: %1").arg(failure_);
+}
+
+bool PostgresServer::makeCertificate()
+{
+    const QString key = data_ + QStringLiteral("/server.key");
+    QString output;
+    // Made by the user the server runs as, so the key is that user's own and readable by nobody else.
+    if (!run(QStringLiteral("openssl"),
+             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate()},
+             &output) ||
+        !run(QStringLiteral("chmod"), {QStringLiteral("600"), key}, &output)) {
+        failure_ = QStringLiteral("no certificate for TLS: %1").arg(output.trimmed());
+        return false;
+    }
+    return true;
+}
+
+QString PostgresServer::certificate() const
+{
+    return data_ + QStringLiteral("/server.crt");
 }
 
 QString PostgresServer::binary(const QString& name) const
@@ -147,9 +171,9 @@ void PostgresServer::start()
     // Loopback TCP only; the Unix socket lives in the fixture's folder, out of every other server's way.
     const QString options = QStringLiteral(
                                 "-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories=%2 "
-                                "-c fsync=off -c full_page_writes=off")
+                                "-c fsync=off -c full_page_writes=off%3")
                                 .arg(port_)
-                                .arg(folder_.path());
+                                .arg(folder_.path(), tls_ ? QStringLiteral(" -c ssl=on") : QString());
     QString output;
     running_ = run(binary(QStringLiteral("pg_ctl")),
                    {QStringLiteral("-D"), data_, QStringLiteral("-l"), folder_.filePath(QStringLiteral("server.log")),

@@ -1,7 +1,8 @@
 // A throwaway PostgreSQL server for one test executable: initdb and pg_ctl into a temporary folder,
 // listening on a loopback port only, run as the unprivileged "postgres" user when the tests run as
 // root, and stopped when the fixture goes. The superuser role "werant" logs in
-// with a password (from a password file the fixture writes, so no URI holds it).
+// with a password (from a password file the fixture writes, so no URI holds it). With Tls::On the server
+// also offers encrypted links, under a throwaway self-signed certificate made at start.
 #pragma once
 
 #include <QString>
@@ -13,8 +14,10 @@ namespace werant::test {
 
 class PostgresServer {
 public:
+    enum class Tls { Off, On };
+
     // Starts the server; when it cannot start, running() is false and failure() says why.
-    PostgresServer();
+    explicit PostgresServer(Tls tls = Tls::Off);
     ~PostgresServer();
     Q_DISABLE_COPY_MOVE(PostgresServer)
 
@@ -27,6 +30,8 @@ public:
     // A URI for the role "werant" on the database `database`, the password coming from the fixture's
     // password file.
     QString uri(const QString& database = QStringLiteral("postgres")) const;
+    // The self-signed certificate of a server with Tls::On, as a client's sslrootcert names it.
+    QString certificate() const;
     // The password file that holds the role's password, as libpq's passfile reads it.
     QString passwordFile() const;
     static QString password() { return QStringLiteral("haslo-testowe"); }
@@ -40,6 +45,7 @@ public:
 private:
     bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);
     QString binary(const QString& name) const;
+    bool makeCertificate();
 
     QTemporaryDir folder_;
     QString bin_;
@@ -48,6 +54,7 @@ private:
     int databases_ = 0;
     bool asPostgres_ = false;
     bool running_ = false;
+    bool tls_ = false;
     QString failure_;
 };
 

@@ -62,18 +62,19 @@ Features::Features(Tgl& gl, data::Tfdb& fdb, const QString& programFolder, const
         policies, &fleet::PolicySheet::remindersChanged, vehicleBanner,
         guarded([banner = vehicleBanner](const QStringList& reminders) { banner->showReminders(reminders); }));
     // "Pokaż" on a desktop reminder: the window comes forward on the policy sheet, read afresh.
-    desktopReminders = new fleet::DesktopReminders(
-        fdb.aDConnection4, fleet::AnnouncedReminders(fleet::AnnouncedReminders::defaultFile()),
-        [&gl, sheet = policies] {
-            sheet->refresh();
-            gl.showSheet(fleet::PolicySheet::sheetNumber);
-            if (gl.isMinimized())
-                gl.setWindowState(gl.windowState() & ~Qt::WindowMinimized);
-            gl.show();
-            gl.raise();
-            gl.activateWindow();
-        },
-        &gl);
+    desktopReminders =
+        new fleet::DesktopReminders([&fdb](const QDate& today) { return fleet::readPolicies(fdb, today); },
+                                    fleet::AnnouncedReminders(fleet::AnnouncedReminders::defaultFile()),
+                                    [&gl, sheet = policies] {
+                                        sheet->refresh();
+                                        gl.showSheet(fleet::PolicySheet::sheetNumber);
+                                        if (gl.isMinimized())
+                                            gl.setWindowState(gl.windowState() & ~Qt::WindowMinimized);
+                                        gl.show();
+                                        gl.raise();
+                                        gl.activateWindow();
+                                    },
+                                    &gl);
 
     webLinks = new links::WebLinks(*browser, show, &gl);
     addOns = new links::AddOns(programFolder, &gl);

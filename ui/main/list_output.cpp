@@ -138,7 +138,7 @@ void exportOds(QWidget& parent, const std::optional<output::TableSnapshot>& list
 void exportCalendar(QWidget& parent, data::Tfdb& fdb)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QList<output::CalendarEvent> events = fleet::policyEvents(fleet::readPolicies(fdb.aDConnection4, now.date()));
+    const QList<output::CalendarEvent> events = fleet::policyEvents(fleet::readPolicies(fdb, now.date()));
     if (events.isEmpty()) {
         platform::MessageBox::inform(&parent, QStringLiteral("Żadna polisa ani winieta nie ma daty ważności."));
         return;

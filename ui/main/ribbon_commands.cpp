@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_sheet.h"
 #include "colours_window.h"
 #include "common/guard.h"
+#include "data/fdb.h"
 #include "declarations/declarations_sheet.h"
 #include "downloads/downloads_sheet.h"
 #include "fleet/backups_window.h"
@@ -13,6 +14,7 @@
 #include "links/add_ons.h"
 #include "links/web_links.h"
 #include "list_output.h"
+#include "platform/message_box.h"
 #include "register_setting.h"
 #include "ribbon.h"
 #include "tgl.h"
@@ -43,9 +45,15 @@ struct PageRow {
 };
 
 // "Kopie zapasowe": the window of the backup copies of the firm's data; a restored copy is shown on the
-// fleet's sheets at once.
+// fleet's sheets at once. A register on the firm's server is not in the files these copies hold.
 void openBackups(const CommandTargets& to)
 {
+    if (to.fdb.registerServer() != nullptr)
+        return platform::MessageBox::inform(
+            &to.window, QStringLiteral("Rejestr pojazdów jest na serwerze firmy, więc jego kopie zapasowe wykonuje "
+                                       "serwer, nie ten program: zajmuje się nimi administrator serwera. Kopię "
+                                       "rejestru w pliku zapisuje też polecenie: werant --register ADRES "
+                                       "--export-register PLIK"));
     fleet::BackupsWindow window(to.backups, to.fdb, &to.window);
     QObject::connect(&window, &fleet::BackupsWindow::restored, &window, guarded([&to] { to.policies.refresh(); }));
     window.exec();

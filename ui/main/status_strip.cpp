@@ -23,7 +23,11 @@ QString grouped(int number)
 }  // namespace
 
 StatusStrip::StatusStrip(QWidget* parent)
-    : QStatusBar(parent), count_(new QLabel(this)), filter_(new QLabel(this)), clear_(new QToolButton(this))
+    : QStatusBar(parent),
+      count_(new QLabel(this)),
+      filter_(new QLabel(this)),
+      clear_(new QToolButton(this)),
+      register_(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar"));
     setAccessibleName(QStringLiteral("Pasek stanu"));
@@ -42,6 +46,10 @@ StatusStrip::StatusStrip(QWidget* parent)
     addWidget(count_);
     addWidget(filter_);
     addWidget(clear_);
+    register_->setObjectName(QStringLiteral("StatusRegister"));
+    register_->setTextFormat(Qt::PlainText);
+    register_->hide();
+    addPermanentWidget(register_);
     connect(clear_, &QToolButton::clicked, this, &StatusStrip::clearClicked);
     tell({}, {});
 }
@@ -54,7 +62,15 @@ void StatusStrip::tell(const QString& count, const QString& filter)
     filter_->setAccessibleName(filter);
     filter_->setVisible(!filter.isEmpty());
     clear_->setVisible(!filter.isEmpty());
-    setVisible(!count.isEmpty());
+    setVisible(!count.isEmpty() || !register_->text().isEmpty());
+}
+
+void StatusStrip::tellRegister(const QString& state)
+{
+    register_->setText(state);
+    register_->setAccessibleName(state);
+    register_->setVisible(!state.isEmpty());
+    setVisible(!count_->text().isEmpty() || !state.isEmpty());
 }
 
 QString StatusStrip::documents(int shown, int all)

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -153,6 +154,7 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
     status_ = new StatusStrip(this);
     layout()->addWidget(status_);
     connect(pages_, &QTabWidget::currentChanged, this, guarded([this] { updateStatus(); }));
+    connect(fdb_, &data::Tfdb::registerLinkChanged, this, guarded([this] { updateStatus(); }));
     for (data::Query* query : {&fdb.addok, &fdb.adauta}) {
         connect(query, &data::Query::reset, this, guarded([this] { updateStatus(); }));
         connect(query, &data::Query::appended, this, guarded([this] { updateStatus(); }));
@@ -256,9 +258,13 @@ void Tgl::FormShow()
     }
 
     // Once start-up is over, however far it got, policies and vignettes that have expired or soon expire
-    // are named on the fleet sheets and on the desktop; nothing stops the start for them.
-    QTimer::singleShot(0, this, guarded([this] { features_->policies->refresh(); }));
-    QTimer::singleShot(0, this, guarded([this] { features_->desktopReminders->start(); }));
+    // are named on the fleet sheets and on the desktop; nothing stops the start for them. Asked for when
+    // start-up ends, not before: a window it shows (the register's password) runs events, and the
+    // policies are read once the register is linked.
+    const auto remind = qScopeGuard([this] {
+        QTimer::singleShot(0, this, guarded([this] { features_->policies->refresh(); }));
+        QTimer::singleShot(0, this, guarded([this] { features_->desktopReminders->start(); }));
+    });
 
     // Opening the databases and reading the catalogue takes a moment.
     const widgets::BusyPointer busy;
@@ -404,6 +410,7 @@ void Tgl::updateStatus()
 {
     if (fdb_ == nullptr)
         return;
+    status_->tellRegister(fdb_->registerServer() != nullptr ? fleet::linkState(*fdb_) : QString());
     switch (currentSheet()) {
     case documents::CatalogueSheet::sheetNumber:
         status_->tell(StatusStrip::documents(fdb_->addok.loadedCount(), fdb_->addok.storedCount()),
