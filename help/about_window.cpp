@@ -109,7 +109,9 @@ void AboutWindow::addRow(const QString& caption, const QString& name, const QStr
     field->setText(value.isEmpty() ? QStringLiteral("—") : value);
     field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     field->setFocusPolicy(Qt::StrongFocus);
-    field->setWordWrap(true);
+    // Whole on one line: a wrapped label in the form was given the height of one line, which cut a path
+    // or the edition's name after its first part.
+    field->setWordWrap(false);
     field->setAccessibleName(caption.chopped(1));
     field->setAccessibleDescription(value);
     form_->addRow(caption, field);

@@ -346,7 +346,10 @@ void keyboard(const QString& folder)
             QTest::keyClick(&window, Qt::Key_Return);
         },
         [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &program->gl, Qt::Key_S); });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    // Without a window manager nothing gives the main window back its activation when the search closes.
+    program->gl.activateWindow();
+    waitFor("the main window's activation", [&] { return program->gl.isActiveWindow(); });
+    QTest::keyClick(program->features.catalogue->DBGrid2(), Qt::Key_Down);
     const QWidget& window = program->gl;
     const ui::StatusStrip* status = program->gl.statusStrip();
     const QPoint corner = status->mapToGlobal(QPoint(0, 0));

@@ -65,8 +65,11 @@ void KeyTips::showButtonTips(RibbonPage* page)
         // The button's size is only known once the page is laid out.
         tip.button->ensurePolished();
         page->layout()->activate();
+        // On the lower right of the icon, clear of the caption under it.
         const QRect area = tip.button->rect();
-        addBadge(tip.letter, tip.button->mapTo(&window_, QPoint(area.center().x(), area.bottom() - 6)));
+        const QSize icon = tip.button->iconSize();
+        addBadge(tip.letter, tip.button->mapTo(&window_, QPoint(area.center().x() + icon.width() / 2,
+                                                                area.top() + 2 + icon.height() * 3 / 4)));
     }
 }
 
