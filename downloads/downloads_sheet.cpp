@@ -89,10 +89,15 @@ DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> s
     // Enter on a folder does what a click does, for those who use the keyboard.
     connect(TreeView1, &QTreeWidget::itemActivated, this, guarded([this] { TreeView1Click(); }));
     connect(FileListBoxEx2, &QListWidget::itemDoubleClicked, this, guarded([this] { FileListBoxEx2DblClick(); }));
-    // Enter opens the selected file as a double-click does (activation would open it twice on a double-click).
+    // Enter opens the file with the keyboard focus as a double-click does (activation would open it twice on
+    // a double-click). The list gives its first file the focus without selecting it: Enter selects it first.
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* open = new QShortcut(key, FileListBoxEx2, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(open, &QShortcut::activated, this, guarded([this] { FileListBoxEx2DblClick(); }));
+        connect(open, &QShortcut::activated, this, guarded([this] {
+                    if (QListWidgetItem* current = FileListBoxEx2->currentItem())
+                        FileListBoxEx2->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+                    FileListBoxEx2DblClick();
+                }));
     }
 }
 

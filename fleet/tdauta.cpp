@@ -107,12 +107,25 @@ void Tdauta::build()
     }
     for (QWidget* page : pageByName)
         static_cast<QVBoxLayout*>(page->layout())->addStretch();
-    // Alt and a letter reach each field of the page shown; O and A stay with "Ok" and "Anuluj".
+    // Alt and a letter open each page and reach each field of the page shown; O and A stay with "Ok" and
+    // "Anuluj", and the pages' letters are kept from every field.
+    QStringList pageCaptions;
+    for (int page = 0; page < pages_->count(); ++page)
+        pageCaptions.append(pages_->tabText(page));
+    const QStringList pageMarked = widgets::withMnemonics(pageCaptions, QStringLiteral("oa"));
+    QString taken = QStringLiteral("oa");
+    for (int page = 0; page < pages_->count(); ++page) {
+        const QString& caption = pageMarked.at(page);
+        pages_->setTabText(page, caption);
+        const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+        if (mark >= 0 && mark + 1 < caption.size())
+            taken.append(caption.at(mark + 1).toLower());
+    }
     for (const QList<QLabel*>& labels : std::as_const(labelsOfPage)) {
         QStringList captions;
         for (const QLabel* label : labels)
             captions.append(label->text());
-        const QStringList marked = widgets::withMnemonics(captions, QStringLiteral("oa"));
+        const QStringList marked = widgets::withMnemonics(captions, taken);
         for (qsizetype at = 0; at < labels.size(); ++at)
             labels.at(at)->setText(marked.at(at));
     }

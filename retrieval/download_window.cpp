@@ -144,8 +144,10 @@ void DownloadWindow::onStarted()
     bar_->setRange(0, 100);
     bar_->setValue(0);
     cancel_->setVisible(true);
-    for (QPushButton* each : {openFile_, openFolder_, close_})
+    for (QPushButton* each : {openFile_, openFolder_, close_}) {
         each->setVisible(false);
+        each->setDefault(false);
+    }
     refresh();
     if (downloader_.busy())
         ticker_->start();
@@ -192,6 +194,10 @@ void DownloadWindow::showEnd(const QString& notice, bool success)
     openFile_->setVisible(success);
     openFolder_->setVisible(success);
     close_->setVisible(true);
+    // The keys go on where the next step is: Enter opens the fetched file, or closes the window.
+    openFile_->setDefault(success);
+    close_->setDefault(!success);
+    (success ? openFile_ : close_)->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace werant::documents

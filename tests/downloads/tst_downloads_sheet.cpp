@@ -373,17 +373,27 @@ private slots:
         QVERIFY(shown.isEmpty());
     }
 
+    // Enter opens the file the keyboard is on, also when Tab brought the focus to the list, which then
+    // marks its current file without selecting it.
+    void enterOpensTheSelectedFile_data()
+    {
+        QTest::addColumn<int>("selection");
+        QTest::newRow("selected") << int(QItemSelectionModel::ClearAndSelect);
+        QTest::newRow("focused, not selected") << int(QItemSelectionModel::NoUpdate);
+    }
     void enterOpensTheSelectedFile()
     {
-        make({}, {"umowa.doc"});
+        QFETCH(int, selection);
+        make({}, {"umowa.doc", "zlecenie.doc"});
         test::ShellRecorder shell;
         sheet->AdvToolBarButton14Click();
-        fileList()->setCurrentRow(0);
+        QCOMPARE(fileList()->item(1)->text(), QStringLiteral("zlecenie.doc"));
+        fileList()->setCurrentRow(1, QItemSelectionModel::SelectionFlags(selection));
         fileList()->setFocus();
 
         QTest::keyClick(fileList(), Qt::Key_Return);
 
-        QCOMPARE(shell.opened, QList<QUrl>{QUrl::fromLocalFile(downloads("umowa.doc"))});
+        QCOMPARE(shell.opened, QList<QUrl>{QUrl::fromLocalFile(downloads("zlecenie.doc"))});
     }
 };
 

@@ -937,7 +937,7 @@ private slots:
         });
         click(*sheet, "AdvGlowButton40");
         QVERIFY(shown);
-        QCOMPARE(tabs, (QStringList{"Ogólne", "Dane techniczne", "Uwagi"}));
+        QCOMPARE(tabs, (QStringList{"O&gólne", "&Dane techniczne", "&Uwagi"}));
         QVERIFY(modal);
         QCOMPARE(firstPage, 0);
         QCOMPARE(firstFocus, line(*dauta, "NRREJ"));

@@ -3,12 +3,20 @@
 #include "app/application.h"
 #include "app/program.h"
 #include "catalogue/catalogue_sheet.h"
+#include "common/edition.h"
 #include "data/fdb.h"
+#include "downloads/downloads_sheet.h"
 #include "fleet/date_field.h"
 #include "fleet/vehicle_sheet.h"
+#include "help/help_window.h"
 #include "links/browser_sheet.h"
 #include "links/web_addresses.h"
+#include "retrieval/download_window.h"
+#include "retrieval/retrieval_target.h"
+#include "retrieval/retriever.h"
+#include "support/http_server.h"
 #include "support/recorders.h"
+#include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
 #include "ui/main/key_tips.h"
@@ -18,15 +26,22 @@
 #include "widgets/db_grid.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+
+#include <functional>
 
 using namespace werant;
 
@@ -38,6 +53,8 @@ QWidget* mainWindow = nullptr;
 // its activation when a window over it closes; the offscreen platform leaves the closed one active.
 QWidget* keyTarget()
 {
+    if (QWidget* menu = QApplication::activePopupWidget())
+        return menu;
     const QWidget* active = QApplication::activeWindow();
     if ((active == nullptr || !active->isVisible()) && mainWindow != nullptr)
         QApplication::setActiveWindow(mainWindow);
@@ -47,7 +64,7 @@ QWidget* keyTarget()
 }
 
 // Presses the keys of `sequence`, separated by blanks: "Alt" alone, key names as QKeySequence reads them
-// ("Ctrl+F1", "Esc", "Return", "Shift+Tab"), or letters.
+// ("Ctrl+F1", "Esc", "Return", "Shift+Tab"), or characters, typed as they stand ("K" a capital, "k" not).
 void press(const QString& sequence)
 {
     for (const QString& name : sequence.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -55,6 +72,10 @@ void press(const QString& sequence)
         QVERIFY2(target != nullptr, qPrintable(name));
         if (name == QLatin1String("Alt")) {
             QTest::keyClick(target, Qt::Key_Alt);
+            continue;
+        }
+        if (name.size() == 1 && name.at(0).unicode() > 32 && name.at(0).unicode() < 127) {
+            QTest::keyClick(target, char(name.at(0).unicode()));
             continue;
         }
         const QKeySequence key = QKeySequence::fromString(name);
@@ -67,6 +88,87 @@ void press(const QString& sequence)
     }
 }
 
+QString objectNameOf(const QWidget* widget)
+{
+    return widget != nullptr ? widget->objectName() : QStringLiteral("<none>");
+}
+
+// Alt and the underlined letter of the label of `field`.
+QString mnemonicOf(const QWidget* field)
+{
+    for (const QLabel* label : field->window()->findChildren<QLabel*>()) {
+        const qsizetype mark = label->text().indexOf(QLatin1Char('&'));
+        if (label->buddy() == field && mark >= 0 && mark + 1 < label->text().size())
+            return QStringLiteral("Alt+") + label->text().at(mark + 1).toUpper();
+    }
+    return QStringLiteral("<no mnemonic>");
+}
+
+// Alt and the underlined letter of the page of `field` in its window's tabs.
+QString pageMnemonicOf(const QWidget* field)
+{
+    for (const QTabWidget* pages : field->window()->findChildren<QTabWidget*>()) {
+        for (int page = 0; page < pages->count(); ++page) {
+            const QString text = pages->tabText(page);
+            const qsizetype mark = text.indexOf(QLatin1Char('&'));
+            if (pages->widget(page)->isAncestorOf(field) && mark >= 0 && mark + 1 < text.size())
+                return QStringLiteral("Alt+") + text.at(mark + 1).toUpper();
+        }
+    }
+    return QStringLiteral("<no mnemonic>");
+}
+
+// Answers a window that a key is about to open (a menu or a modal window, named `name`) once it is up and
+// has the keyboard, however many events the key handles first. A window the answer leaves open is
+// closed and noted, and after five seconds without the window it stops looking: no run waits on a window
+// nobody answers.
+class WhenOpen {
+public:
+    WhenOpen(QString name, std::function<void(QWidget&)> answer) : name_(std::move(name)), answer_(std::move(answer))
+    {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { look(); });
+        poll_.start();
+    }
+    Q_DISABLE_COPY_MOVE(WhenOpen)
+
+    bool answered() const { return answered_; }
+    // The object name of the window the answer left open, empty when it closed.
+    const QString& leftOpen() const { return leftOpen_; }
+
+private:
+    void look()
+    {
+        QWidget* window = QApplication::activePopupWidget();
+        if (window == nullptr)
+            window = QApplication::activeModalWidget();
+        if (window == nullptr || window->objectName() != name_) {
+            if (deadline_.hasExpired())
+                poll_.stop();
+            return;
+        }
+        poll_.stop();
+        answered_ = true;
+        // A dialog's own window counts as active while its parent is (QWindow::isActive): wait for the
+        // dialog itself to have the keyboard.
+        if (window->windowType() != Qt::Popup && !QTest::qWaitFor([window] { return window->isActiveWindow(); }))
+            qWarning("%s did not get the keyboard", qPrintable(name_));
+        const QPointer<QWidget> opened = window;
+        answer_(*window);
+        if (opened && opened->isVisible()) {
+            leftOpen_ = name_;
+            opened->close();
+        }
+    }
+
+    QString name_;
+    std::function<void(QWidget&)> answer_;
+    QTimer poll_;
+    QDeadlineTimer deadline_{5000};
+    bool answered_ = false;
+    QString leftOpen_;
+};
+
 }  // namespace
 
 class KeyboardTest : public QObject {
@@ -75,6 +177,7 @@ class KeyboardTest : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<test::MessageRecorder> messages;
     std::unique_ptr<test::ShellRecorder> shell;
+    std::unique_ptr<test::HttpServer> http;
     std::unique_ptr<Program> program;
 
     ui::Ribbon* ribbon() const { return program->gl.AdvToolBarPager1(); }
@@ -87,6 +190,24 @@ class KeyboardTest : public QObject {
         return texts;
     }
 
+    // The catalogue's current document, served by the loopback document server where the program asks for it.
+    documents::RetrievalTarget serveCurrentDocument()
+    {
+        data::Query& addok = program->fdb.addok;
+        const documents::RetrievalTarget target = documents::RetrievalTarget::form(
+            dir.filePath(QStringLiteral("Pobrane")), http->url().toString(),
+            edition::documentBasePath(ribbon()->title()), addok.field(QStringLiteral("patch")).toString(),
+            addok.field(QStringLiteral("nazwa")).toString());
+        http->serve(target.url.path(QUrl::FullyDecoded), documentBody);
+        return target;
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    static inline const QByteArray documentBody = QByteArrayLiteral("treść dokumentu");
+
     void activate()
     {
         QApplication::setActiveWindow(&program->gl);
@@ -98,6 +219,8 @@ private slots:
     void initTestCase()
     {
         qputenv("WERANT_UPDATE_SERVER", "http://127.0.0.1:1");
+        http = std::make_unique<test::HttpServer>();
+        qputenv("WERANT_DOCUMENT_SERVER", http->url().toString().toUtf8());
         demo::make(dir.path());
         QDir::setCurrent(dir.path());
         messages = std::make_unique<test::MessageRecorder>();
@@ -129,6 +252,7 @@ private slots:
     {
         mainWindow = nullptr;
         program.reset();
+        http.reset();
         shell.reset();
         messages.reset();
     }
@@ -230,6 +354,453 @@ private slots:
         QVERIFY(ribbon()->isFolded());
         press(QStringLiteral("Ctrl+F1"));
         QVERIFY(!ribbon()->isFolded());
+    }
+
+    // Finding a document and fetching it from the document server: from the ribbon to the search window,
+    // the list, the progress window and back to the whole list.
+    void searchFetchAndClearWithKeys()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        QString typedInto;
+        const WhenOpen search(QStringLiteral("szukdok"), [&typedInto](QWidget&) {
+            typedInto = objectNameOf(QApplication::focusWidget());
+            press(QStringLiteral("u m o w a Return"));
+        });
+        press(QStringLiteral("Alt D S"));
+        QVERIFY(search.answered());
+        QCOMPARE(search.leftOpen(), QString());
+        QCOMPARE(typedInto, QStringLiteral("Edit1"));
+        QCOMPARE(program->gl.currentSheet(), documents::CatalogueSheet::sheetNumber);
+        const int found = addok.recordCount();
+        QVERIFY(found > 0 && found < all);
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+        ui::StatusStrip* status = program->gl.statusStrip();
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->count()->text(), ui::StatusStrip::documents(found, all));
+        QCOMPARE(status->filter()->text(), QStringLiteral("Nazwa zawiera: umowa"));
+        QVERIFY(status->clearButton()->isVisible());
+
+        // Enter on the highlighted document fetches it; the progress window takes the keys, and once the
+        // file is there Enter opens it and Esc closes the window.
+        press(QStringLiteral("End"));
+        QCOMPARE(addok.currentRow(), found - 1);
+        const documents::RetrievalTarget target = serveCurrentDocument();
+        QVERIFY(!QFileInfo::exists(target.localCopy));
+        const qsizetype requests = http->requests().size();
+        press(QStringLiteral("Return"));
+        documents::DownloadWindow* progress = program->features.retriever->progressWindow();
+        QVERIFY(progress != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->status()->text(), QStringLiteral("Zakończono"), 10000);
+        QCOMPARE(readAll(target.localCopy), documentBody);
+        QTRY_VERIFY(progress->isActiveWindow());
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("openFileButton"));
+        press(QStringLiteral("Return"));
+        QCOMPARE(shell->opened, QList<QUrl>{QUrl::fromLocalFile(target.localCopy)});
+        press(QStringLiteral("Esc"));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+
+        // Enter again opens the copy without asking the server.
+        shell->opened.clear();
+        press(QStringLiteral("Return"));
+        QCOMPARE(shell->opened, QList<QUrl>{QUrl::fromLocalFile(target.localCopy)});
+        QCOMPARE(http->requests().size(), requests + 1);
+
+        // Esc in the list brings every document back, and the keys stay in the list.
+        press(QStringLiteral("Esc"));
+        QCOMPARE(addok.recordCount(), all);
+        QCOMPARE(status->count()->text(), ui::StatusStrip::documents(all, all));
+        QVERIFY(!status->filter()->isVisible());
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // A search that finds nothing says so; one key gives the whole list back.
+    void emptySearchThenOneKeyBringsEverythingBack()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        const WhenOpen search(QStringLiteral("szukdok"), [](QWidget&) { press(QStringLiteral("q q q q Return")); });
+        press(QStringLiteral("Alt D S"));
+        QVERIFY(search.answered());
+        QCOMPARE(messages->messages, QStringList{"nie znalazłem żadnego dokumentu"});
+        QCOMPARE(addok.recordCount(), 0);
+        QCOMPARE(program->gl.statusStrip()->count()->text(), ui::StatusStrip::documents(0, all));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+        press(QStringLiteral("Esc"));
+        QCOMPARE(addok.recordCount(), all);
+    }
+
+    // Esc closes the search window and nothing is searched.
+    void escapeInTheSearchWindowSearchesNothing()
+    {
+        data::Query& addok = program->fdb.addok;
+        const int all = addok.recordCount();
+        const WhenOpen search(QStringLiteral("szukdok"), [](QWidget&) { press(QStringLiteral("q q q q Esc")); });
+        press(QStringLiteral("Alt D S"));
+        QVERIFY(search.answered());
+        QCOMPARE(search.leftOpen(), QString());
+        QCOMPARE(addok.recordCount(), all);
+        QVERIFY(!addok.filtered());
+        QCOMPARE(program->gl.currentSheet(), ui::Tgl::emptySheet);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Moving through the categories with the arrow keys filters the list once the keys rest.
+    void categoryKeysFilterTheList()
+    {
+        data::Query& addok = program->fdb.addok;
+        press(QStringLiteral("Alt D D"));
+        QTreeView* tree = program->features.catalogue->TreeView2();
+        tree->setFocus();
+        press(QStringLiteral("Home Down"));
+        QTRY_VERIFY(addok.filtered());
+        QCOMPARE(program->gl.statusStrip()->filter()->text(),
+                 QStringLiteral("Kategoria: %1").arg(tree->currentIndex().data().toString()));
+        QCOMPARE(program->gl.statusStrip()->count()->text(),
+                 ui::StatusStrip::documents(addok.recordCount(), addok.storedCount()));
+        QCOMPARE(keyTarget(), tree);
+        // The status bar's action clears the filter too, and hands the keys to the list.
+        program->gl.statusStrip()->clearButton()->click();
+        QVERIFY(!addok.filtered());
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+    }
+
+    void vehicleSheetCountsTheVehicles()
+    {
+        press(QStringLiteral("Alt F S"));
+        const QString count = program->gl.statusStrip()->count()->text();
+        QCOMPARE(count, ui::StatusStrip::vehicles(program->fdb.adauta.recordCount()));
+        QVERIFY(program->fdb.adauta.recordCount() > 0);
+        QVERIFY(!program->gl.statusStrip()->filter()->isVisible());
+        press(QStringLiteral("Alt F P"));
+        QVERIFY(!program->gl.statusStrip()->isVisible());
+    }
+
+    // The vehicle window by keys alone: Tab reaches "Dodaj ", typing starts in the first field, Enter saves.
+    void vehicleAddedWithKeys()
+    {
+        data::Query& adauta = program->fdb.adauta;
+        press(QStringLiteral("Alt F S"));
+        const int before = adauta.recordCount();
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        press(QStringLiteral("Tab"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("AdvGlowButton40"));
+        QString typedInto;
+        const WhenOpen window(QStringLiteral("dauta"), [&typedInto](QWidget&) {
+            typedInto = objectNameOf(QApplication::focusWidget());
+            press(QStringLiteral("W X Space 9 9 9 9 Return"));
+        });
+        press(QStringLiteral("Space"));
+        QVERIFY(window.answered());
+        QCOMPARE(window.leftOpen(), QString());
+        QCOMPARE(typedInto, QStringLiteral("NRREJ"));
+        QCOMPARE(adauta.recordCount(), before + 1);
+        QCOMPARE(program->gl.statusStrip()->count()->text(), ui::StatusStrip::vehicles(before + 1));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // In the vehicle window Alt and a page's underlined letter open that page, and Alt and a label's
+    // underlined letter reach that label's field: each letter once on each page, none taken from a page,
+    // "Ok" or "Anuluj".
+    void vehicleWindowMnemonicsReachEveryField()
+    {
+        press(QStringLiteral("Alt F S"));
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        QStringList failures;
+        int reached = 0;
+        const WhenOpen window(QStringLiteral("dauta"), [&failures, &reached](QWidget& dauta) {
+            auto* pages = dauta.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            QVERIFY(pages != nullptr);
+            QSet<QChar> pageLetters{u'o', u'a'};
+            for (int page = pages->count() - 1; page >= 0; --page) {
+                const QString text = pages->tabText(page);
+                const qsizetype mark = text.indexOf(QLatin1Char('&'));
+                if (mark < 0 || mark + 1 >= text.size() || pageLetters.contains(text.at(mark + 1).toLower())) {
+                    failures.append(text + QStringLiteral(": no letter of its own"));
+                    continue;
+                }
+                pageLetters.insert(text.at(mark + 1).toLower());
+                press(QStringLiteral("Alt+") + text.at(mark + 1).toUpper());
+                if (pages->currentIndex() != page)
+                    failures.append(text + QStringLiteral(": page ") + QString::number(pages->currentIndex()));
+            }
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QSet<QChar> letters = pageLetters;
+                for (QLabel* label : pages->widget(page)->findChildren<QLabel*>()) {
+                    if (label->buddy() == nullptr)
+                        continue;
+                    const QString text = label->text();
+                    const qsizetype mark = text.indexOf(QLatin1Char('&'));
+                    if (mark < 0 || mark + 1 >= text.size()) {
+                        failures.append(text + QStringLiteral(": no mnemonic"));
+                        continue;
+                    }
+                    const QChar letter = text.at(mark + 1).toLower();
+                    if (letters.contains(letter))
+                        failures.append(text + QStringLiteral(": a letter taken on its page"));
+                    letters.insert(letter);
+                    press(QStringLiteral("Alt+") + letter.toUpper());
+                    if (QApplication::focusWidget() != label->buddy())
+                        failures.append(text + QStringLiteral(": focus on ") +
+                                        objectNameOf(QApplication::focusWidget()));
+                    ++reached;
+                }
+            }
+            pages->setCurrentIndex(0);
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Tab Tab Space"));
+        QVERIFY(window.answered());
+        QCOMPARE(window.leftOpen(), QString());
+        QCOMPARE(failures, QStringList());
+        QVERIFY(reached > 10);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Enter in the notes starts a new line, Esc leaves without saving; a half-typed date is refused with
+    // the focus on it and its text selected, so typing replaces it.
+    void vehicleWindowEnterEscapeAndRefusal()
+    {
+        data::Query& adauta = program->fdb.adauta;
+        press(QStringLiteral("Alt F S"));
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        press(QStringLiteral("Home"));
+        const QVariant notes = adauta.field(QStringLiteral("UWAGI"));
+        const QVariant registered = adauta.field(QStringLiteral("DATAREJ"));
+        QString refusedFocus, refusedSelection, notesText;
+        bool openAfterNotes = false;
+        const WhenOpen refusal(QStringLiteral("dauta"), [&](QWidget& window) {
+            auto* date = window.findChild<fleet::DateField*>(QStringLiteral("DATAREJ"));
+            auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            QVERIFY(date != nullptr && pages != nullptr);
+            for (int page = 0; page < pages->count() && !pages->currentWidget()->isAncestorOf(date); ++page)
+                press(QStringLiteral("Ctrl+Tab"));
+            press(mnemonicOf(date));
+            QCOMPARE(QApplication::focusWidget(), date);
+            press(QStringLiteral("Ctrl+A 1 2 . 0 Return"));
+            refusedFocus = objectNameOf(QApplication::focusWidget());
+            refusedSelection = date->selectedText();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Tab Tab Space"));
+        QVERIFY(refusal.answered());
+        QCOMPARE(refusal.leftOpen(), QString());
+        QCOMPARE(messages->messages.size(), 1);
+        QCOMPARE(refusedFocus, QStringLiteral("DATAREJ"));
+        QCOMPARE(refusedSelection, QStringLiteral("12.0"));
+        QCOMPARE(adauta.field(QStringLiteral("DATAREJ")), registered);
+
+        messages->messages.clear();
+        const WhenOpen notesWindow(QStringLiteral("dauta"), [&](QWidget& window) {
+            auto* memo = window.findChild<QPlainTextEdit*>();
+            auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            QVERIFY(memo != nullptr && pages != nullptr);
+            for (int page = 0; page < pages->count() && !pages->currentWidget()->isAncestorOf(memo); ++page)
+                press(QStringLiteral("Ctrl+Tab"));
+            for (int step = 0; step < 10 && QApplication::focusWidget() != memo; ++step)
+                press(QStringLiteral("Tab"));
+            QCOMPARE(QApplication::focusWidget(), memo);
+            press(QStringLiteral("Ctrl+End a Return b"));
+            openAfterNotes = window.isVisible();
+            notesText = memo->toPlainText();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Space"));
+        QVERIFY(notesWindow.answered());
+        QCOMPARE(notesWindow.leftOpen(), QString());
+        QVERIFY(openAfterNotes);
+        QVERIFY2(notesText.endsWith(QStringLiteral("a\nb")), qPrintable(notesText));
+        QCOMPARE(adauta.field(QStringLiteral("UWAGI")), notes);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Tab goes round every control of the window in reading order: the title bar, the ribbon's tabs, its
+    // fold button and the active page's buttons, the sheet's controls, the status bar; Shift+Tab goes back.
+    void tabOrder_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<QStringList>("order");
+        const QStringList top{"ApplicationButton", "MinimizeButton", "MaximizeButton",
+                              "CloseButton",       "RibbonTabs",     "FoldButton"};
+        const QStringList output{"PrintButton", "PdfExportButton", "CsvExportButton"};
+        const QStringList fleetOutput = output + QStringList{"OdsExportButton", "CalendarExportButton"};
+        QTest::newRow("documents") << "AdvPage1" << 0
+                                   << top +
+                                          QStringList{"AdvToolBarButton11", "AdvToolBarButton12",
+                                                      "AdvToolBarButton15"} +
+                                          output +
+                                          QStringList{"TreeView2", "DBGrid2", "AdvSmoothSlider2", "AdvGlowButton7"};
+        QTest::newRow("vehicles") << "AdvPage3" << 7
+                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44"} + fleetOutput +
+                                         QStringList{"DBGrid6", "AdvGlowButton40", "AdvGlowButton42", "AdvGlowButton41",
+                                                     "VehicleRefreshButton"};
+        QTest::newRow("policies") << "AdvPage3" << 9
+                                  << top + QStringList{"AdvGlowButton43", "AdvGlowButton44"} + fleetOutput +
+                                         QStringList{"PolicyGrid"};
+        QTest::newRow("my documents") << "AdvPage5" << 6
+                                      << top + QStringList{"AdvGlowButton45", "AdvGlowButton57", "RegisterSetting",
+                                                           "AdvGlowButton60", "AdvGlowButton58", "AdvGlowButton59",
+                                                           "TreeView1",       "FileListBoxEx2"};
+    }
+    void tabOrder()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, sheet);
+        QFETCH(QStringList, order);
+        ribbon()->setActivePage(ribbon()->page(page));
+        program->gl.showSheet(sheet);
+        QWidget* first = program->gl.AdvToolBarPager1()->findChild<QWidget*>(order.front());
+        first->setFocus(Qt::TabFocusReason);
+        QStringList reached{objectNameOf(keyTarget())};
+        for (qsizetype step = 1; step < order.size() + 1; ++step) {
+            press(QStringLiteral("Tab"));
+            reached.append(objectNameOf(keyTarget()));
+        }
+        QCOMPARE(reached, order + QStringList{order.front()});
+        QStringList back;
+        for (qsizetype step = 0; step < order.size(); ++step) {
+            press(QStringLiteral("Shift+Tab"));
+            back.prepend(objectNameOf(keyTarget()));
+        }
+        QCOMPARE(back, order);
+    }
+
+    void countsGroupThousandsThePolishWay_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("all");
+        QTest::addColumn<QString>("told");
+        const QChar space(0x00A0);
+        QTest::newRow("few") << 3 << 12 << "Dokumenty: 3 z 12";
+        QTest::newRow("four digits stay whole") << 1234 << 9999 << "Dokumenty: 1234 z 9999";
+        QTest::newRow("tens of thousands")
+            << 0 << 12345 << QStringLiteral("Dokumenty: 0 z 12") + space + QStringLiteral("345");
+        QTest::newRow("thousands") << 248 << 100000
+                                   << QStringLiteral("Dokumenty: 248 z 100") + space + QStringLiteral("000");
+        QTest::newRow("nothing found") << 0 << 1234567
+                                       << QStringLiteral("Dokumenty: 0 z 1") + space + QStringLiteral("234") + space +
+                                              QStringLiteral("567");
+    }
+    void countsGroupThousandsThePolishWay()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, all);
+        QFETCH(QString, told);
+        QCOMPARE(ui::StatusStrip::documents(shown, all), told);
+    }
+
+    // A day's work from start to close with the keyboard alone: a document fetched from the server and
+    // opened again from "Moje dokumenty", a vehicle added, the manual and "O programie" read, and Ctrl+Q.
+    // The vehicle is in auta.db once the program let go of it. Runs last: the program ends here.
+    void wholeDayByKeysAlone()
+    {
+        const WhenOpen search(QStringLiteral("szukdok"), [](QWidget&) { press(QStringLiteral("a n e k s Return")); });
+        press(QStringLiteral("Alt D S"));
+        QVERIFY(search.answered());
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("DBGrid2"));
+        press(QStringLiteral("Home"));
+        const documents::RetrievalTarget target = serveCurrentDocument();
+        QVERIFY(!QFileInfo::exists(target.localCopy));
+        press(QStringLiteral("Return"));
+        documents::DownloadWindow* progress = program->features.retriever->progressWindow();
+        QVERIFY(progress != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->status()->text(), QStringLiteral("Zakończono"), 10000);
+        QTRY_VERIFY(progress->isActiveWindow());
+        press(QStringLiteral("Esc"));
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(readAll(target.localCopy), documentBody);
+
+        // "Moje dokumenty": the copy's folder picked in the tree, Enter, its file in the list, Enter.
+        press(QStringLiteral("Alt D M"));
+        QCOMPARE(program->gl.currentSheet(), documents::DownloadsSheet::sheetNumber);
+        auto* folders = program->features.downloads->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        auto* files = program->features.downloads->findChild<QListWidget*>(QStringLiteral("FileListBoxEx2"));
+        QVERIFY(folders != nullptr && files != nullptr);
+        for (int step = 0; step < 40 && keyTarget() != folders; ++step)
+            press(QStringLiteral("Tab"));
+        QCOMPARE(keyTarget(), folders);
+        const QStringList steps = QDir(dir.filePath(QStringLiteral("Pobrane")))
+                                      .relativeFilePath(QFileInfo(target.localCopy).path())
+                                      .split(QLatin1Char('/'));
+        press(QStringLiteral("Home"));
+        for (qsizetype at = 0; at < steps.size(); ++at) {
+            if (at > 0)
+                press(QStringLiteral("Right Down"));
+            for (int step = 0; step < 50 && folders->currentItem()->text(0) != steps.at(at); ++step)
+                press(QStringLiteral("Down"));
+            QCOMPARE(folders->currentItem()->text(0), steps.at(at));
+        }
+        press(QStringLiteral("Return Tab Home"));
+        QCOMPARE(keyTarget(), files);
+        const QString name = QFileInfo(target.localCopy).fileName();
+        for (int step = 0; step < 50 && files->currentItem() != nullptr && files->currentItem()->text() != name; ++step)
+            press(QStringLiteral("Down"));
+        QVERIFY(files->currentItem() != nullptr);
+        QCOMPARE(files->currentItem()->text(), name);
+        shell->opened.clear();
+        press(QStringLiteral("Return"));
+        QCOMPARE(shell->opened, QList<QUrl>{QUrl::fromLocalFile(target.localCopy)});
+
+        // A vehicle: the sheet by its key tips, "Dodaj " by Tab, the number typed, Enter.
+        press(QStringLiteral("Alt F S"));
+        for (int step = 0; step < 40 && objectNameOf(keyTarget()) != QStringLiteral("AdvGlowButton40"); ++step)
+            press(QStringLiteral("Tab"));
+        QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("AdvGlowButton40"));
+        const WhenOpen vehicle(QStringLiteral("dauta"), [](QWidget& window) {
+            // The window opens at the page shown last: the number's page and field first.
+            const auto* number = window.findChild<QLineEdit*>(QStringLiteral("NRREJ"));
+            QVERIFY(number != nullptr);
+            press(pageMnemonicOf(number));
+            press(mnemonicOf(number));
+            press(QStringLiteral("K R Space 4 7 1 1 Return"));
+        });
+        press(QStringLiteral("Space"));
+        QVERIFY(vehicle.answered());
+        QCOMPARE(vehicle.leftOpen(), QString());
+
+        // F1 and Enter: the manual at the vehicles' page; Esc closes it.
+        const WhenOpen manualMenu(QStringLiteral("HelpMenu"), [](QWidget&) { press(QStringLiteral("Return")); });
+        press(QStringLiteral("F1"));
+        QVERIFY(manualMenu.answered());
+        help::HelpWindow& manual = program->features.manual();
+        QTRY_VERIFY(manual.isActiveWindow());
+        QCOMPARE(manual.currentPage(), ui::Tgl::manualPage(fleet::VehicleSheet::sheetNumber));
+        press(QStringLiteral("Esc"));
+        QVERIFY(!manual.isVisible());
+
+        // F1 and O: "O programie"; Esc closes it.
+        QString aboutTitle;
+        const WhenOpen aboutMenu(QStringLiteral("HelpMenu"), [](QWidget&) { press(QStringLiteral("O")); });
+        const WhenOpen about(QStringLiteral("AboutWindow"), [&aboutTitle](QWidget& window) {
+            aboutTitle = window.windowTitle();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("F1"));
+        QVERIFY(aboutMenu.answered());
+        QVERIFY(about.answered());
+        QCOMPARE(about.leftOpen(), QString());
+        QCOMPARE(aboutTitle, QStringLiteral("O programie"));
+
+        // Ctrl+Q ends the program.
+        QTimer::singleShot(0, this, [] { press(QStringLiteral("Ctrl+Q")); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        bool timedOut = false;
+        connect(&watchdog, &QTimer::timeout, this, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        watchdog.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!timedOut);
+        QCOMPARE(messages->messages, QStringList());
+        program->fdb.aDConnection4.close();
+        QVERIFY(test::selectRows(dir.filePath(QStringLiteral("auta.db")), QStringLiteral("select NRREJ from auta"))
+                    .contains(QStringLiteral("KR 4711")));
     }
 };
 

@@ -1,16 +1,23 @@
 #include "status_strip.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QToolButton>
 
 namespace werant::ui {
 
 namespace {
 
+// Grouped the Polish way: a number of four digits stays whole ("1234"), a larger one is grouped by threes
+// with non-breaking spaces ("12 345", "1 234 567"). Qt's Polish locale leaves the first two groups of a
+// number of seven digits together ("1234 567").
 QString grouped(int number)
 {
-    return QLocale(QLocale::Polish).toString(number);
+    QString digits = QString::number(qAbs(qint64(number)));
+    if (digits.size() > 4) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QChar(0x00A0));
+    }
+    return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 }  // namespace

@@ -298,6 +298,9 @@ void Tgl::FormShow()
     features_->declarations->setTextSize(10);
     // 12. and 13. Sheets change only under program control from now on.
     pages_->tabBar()->hide();
+    // The hidden tabs would still be a stop of the Tab key, where the keyboard focus would stay stuck.
+    pages_->setFocusPolicy(Qt::NoFocus);
+    pages_->tabBar()->setFocusPolicy(Qt::NoFocus);
     showSheet(documents::CatalogueSheet::sheetNumber);
     if (choices.firstSheet != documents::CatalogueSheet::sheetNumber)
         showSheet(choices.firstSheet);
