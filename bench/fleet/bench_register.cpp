@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     });
     bench::printTimes("list of 10,000 vehicles: against a bare libpq read", ours, bare, "—");
 
-    // Saving one changed vehicle on an open connection: ours checks the row's version in a transaction
-    // and reads the saved row back.
+    // Saving one changed vehicle on an open connection: ours is one prepared statement that checks the
+    // row's version and returns what the server set (the written columns and the bookkeeping).
     data::ServerConnection connection(uri);
     connection.connect();
     data::Query adauta(QStringLiteral("adauta"), file, QStringLiteral("select * from auta"), data::Query::Mode::Held);
@@ -92,5 +92,11 @@ int main(int argc, char** argv)
                         {QStringLiteral("WE %1").arg(++change), 5001});
     });
     bench::printTimes("save of one vehicle", save, update, "≤ 2× a bare libpq UPDATE");
+    // The same UPDATE prepared once and only executed, as ours is.
+    const double preparedUpdate = bench::medianMs(runs * 5, [&] {
+        connection.execPrepared("UPDATE auta SET \"NRREJ\" = $1 WHERE klucz = $2",
+                                {QStringLiteral("WE %1").arg(++change), 5001});
+    });
+    bench::printTimes("save of one vehicle: against a prepared bare UPDATE", save, preparedUpdate, "—");
     return 0;
 }

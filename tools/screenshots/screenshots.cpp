@@ -219,6 +219,21 @@ void vehicles(const QString& folder)
                               Qt::LeftButton);
         });
 
+    // "Rejestr pojazdów": the vehicles in this computer's files, an address of the firm's server typed in.
+    whileModal(
+        [](QWidget& window) {
+            auto* address = child<QLineEdit>(window, "RegisterUri");
+            address->setFocus();
+            QTest::keyClicks(address, QStringLiteral("postgresql://biuro@serwer.firma/rejestr?sslmode=verify-full"));
+            QTest::qWait(300);
+            save(QStringLiteral("register"), around(window, 120));
+            window.close();
+        },
+        [&] {
+            QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage5"), QStringLiteral("RegisterSetting")),
+                              Qt::LeftButton);
+        });
+
     QTest::mouseClick(program->gl.ribbonButton(QStringLiteral("AdvPage3"), QStringLiteral("AdvGlowButton44")),
                       Qt::LeftButton);
     QTest::qWait(300);
