@@ -63,6 +63,10 @@ void endChild(pid_t child)
 // What the watch saw after the window was mapped.
 struct Quiet {
     double lastDrawn = 0;
+    // When the program last answered after keeping input waiting longer than answeredWithinMs: a program
+    // busy without drawing (a read on the event loop's thread) has not settled until then.
+    double lastBusy = 0;
+    double settled() const { return std::max(lastDrawn, lastBusy); }
     int drawings = 0;
     double longestPing = 0;
 };
@@ -108,7 +112,7 @@ bool watchUntilQuiet(Display* display, Window window, pid_t child, double mapped
     // Quiet: nothing drawn for a while, and the program answers input, so it is not busy without drawing.
     const auto isQuiet = [&] {
         const double now = nowMs();
-        return now - quiet.lastDrawn >= quietMs && lastAnswer > quiet.lastDrawn && now - lastAnswer < answeredWithinMs;
+        return now - quiet.settled() >= quietMs && lastAnswer > quiet.lastDrawn && now - lastAnswer < answeredWithinMs;
     };
     while (!isQuiet()) {
         if (nextPing >= 0 && nowMs() >= nextPing) {
@@ -138,6 +142,8 @@ bool watchUntilQuiet(Display* display, Window window, pid_t child, double mapped
         } else if (event.type == ClientMessage && event.xclient.window == root &&
                    Atom(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == sequence) {
             quiet.longestPing = std::max(quiet.longestPing, now - pingSent);
+            if (now - pingSent >= answeredWithinMs)
+                quiet.lastBusy = now;
             lastAnswer = now;
             nextPing = pingSent + pingEveryMs;
         }
@@ -218,7 +224,7 @@ int main(int argc, char** argv)
         endChild(child);
         return 1;
     }
-    std::printf("%.2f %.2f %d %ld %.2f\n", mapped - start, quiet.lastDrawn - start, quiet.drawings, peakKib(child),
+    std::printf("%.2f %.2f %d %ld %.2f\n", mapped - start, quiet.settled() - start, quiet.drawings, peakKib(child),
                 quiet.longestPing);
     std::fflush(stdout);
     endChild(child);
