@@ -314,7 +314,8 @@ private slots:
                 QVERIFY(!about->shownValue(QStringLiteral("Ustawienia okna:")).isEmpty());
                 const QString licences =
                     about->findChild<QTextBrowser*>(QStringLiteral("AboutLicences"))->toPlainText();
-                for (const char* named : {"Qt 6", "SQLite", "libcurl", "libsodium", "Breeze", "LGPL-3.0"})
+                for (const char* named :
+                     {"Qt 6", "SQLite", "libcurl", "libsodium", "libpq", "libzip", "Breeze", "LGPL-3.0"})
                     QVERIFY2(licences.contains(QLatin1String(named)), named);
             },
             [button] { button->click(); });
