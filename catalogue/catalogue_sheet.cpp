@@ -93,11 +93,15 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     sizeLabel->setBuddy(switch_);
     switch_->setObjectName(QStringLiteral("AdvSmoothSlider2"));
     switch_->setAccessibleName(QStringLiteral("Wielkość liter"));
+    switch_->setAccessibleDescription(
+        QStringLiteral("Przełącza listę dokumentów między mniejszymi a większymi "
+                       "literami"));
     connect(switch_, &TwoPositionSwitch::clicked, this, guarded([this] { AdvSmoothSlider1Click(); }));
 
     auto* collapse = new QPushButton(QStringLiteral("Zwiń kategorie"), treePanel_);
     collapse->setObjectName(QStringLiteral("AdvGlowButton7"));
     collapse->setAccessibleName(QStringLiteral("Zwiń kategorie"));
+    collapse->setAccessibleDescription(QStringLiteral("Zwija wszystkie gałęzie drzewa kategorii"));
     connect(collapse, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 
     listBox2_->setObjectName(QStringLiteral("ListBox2"));

@@ -25,14 +25,21 @@ Tszukdok::Tszukdok(QWidget* parent)
     label->setBuddy(edit1_);
     edit1_->setObjectName(QStringLiteral("Edit1"));
     edit1_->setAccessibleName(QStringLiteral("Wpisz szukana frazę"));
+    edit1_->setAccessibleDescription(
+        QStringLiteral("Część nazwy dokumentu; Enter szuka, Esc zamyka okno bez "
+                       "szukania"));
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(label);
     pageLayout->addWidget(edit1_);
     pageLayout->addStretch();
     tabs->addTab(page, QStringLiteral("Wyszukiwarka dokumentów"));
+    tabs->setTabToolTip(0, QStringLiteral("Szukanie dokumentu po części jego nazwy"));
 
     button_->setObjectName(QStringLiteral("AdvGlowButton2"));
     button_->setAccessibleName(QStringLiteral("Ok"));
+    button_->setAccessibleDescription(
+        QStringLiteral("Szuka dokumentów, których nazwa zawiera wpisany tekst "
+                       "(Enter)"));
     button_->setDefault(true);
     connect(button_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton2Click(); }));
 

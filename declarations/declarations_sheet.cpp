@@ -96,6 +96,7 @@ DeclarationsSheet::DeclarationsSheet(data::Tfdb& fdb, Retriever& retriever, Tins
                                 {{QStringLiteral("NAZWA"), {}, 300}, {QStringLiteral("patch"), {}}}, this))
 {
     grid_->setAccessibleName(QStringLiteral("e-deklaracje"));
+    grid_->setAccessibleDescription(QStringLiteral("Enter pobiera albo otwiera wybraną deklarację"));
     grid_->setTextSize(10);
     connect(grid_, &widgets::DbGrid::rowDoubleClicked, this, guarded([this] { DBGrid4DblClick(); }));
     auto* layout = new QVBoxLayout(this);

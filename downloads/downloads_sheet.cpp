@@ -64,6 +64,9 @@ DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> s
 {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setAccessibleName(QStringLiteral("Foldery"));
+    TreeView1->setAccessibleDescription(
+        QStringLiteral("Foldery pobranych dokumentów; Enter pokazuje pliki "
+                       "wybranego folderu"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,6 +75,7 @@ DownloadsSheet::DownloadsSheet(QString programFolder, std::function<void(int)> s
 
     FileListBoxEx2->setObjectName(QStringLiteral("FileListBoxEx2"));
     FileListBoxEx2->setAccessibleName(QStringLiteral("Pliki"));
+    FileListBoxEx2->setAccessibleDescription(QStringLiteral("Pliki wybranego folderu; Enter otwiera plik"));
     FileListBoxEx2->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // The program presses it; the user never sees it.

@@ -41,6 +41,9 @@ BackupsWindow::BackupsWindow(Backups& backups, data::Tfdb& fdb, QWidget* parent)
     layout->addWidget(note);
     list_->setObjectName(QStringLiteral("BackupList"));
     list_->setAccessibleName(QStringLiteral("Kopie zapasowe"));
+    list_->setAccessibleDescription(
+        QStringLiteral("Kopie od najnowszej; Enter przywraca wybraną kopię po "
+                       "potwierdzeniu"));
     list_->setHeaderLabels({QStringLiteral("Data i godzina"), QStringLiteral("Liczba samochodów")});
     list_->setRootIsDecorated(false);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -50,9 +53,13 @@ BackupsWindow::BackupsWindow(Backups& backups, data::Tfdb& fdb, QWidget* parent)
     restore_ = buttons->addButton(QStringLiteral("Przywróć"), QDialogButtonBox::ActionRole);
     restore_->setObjectName(QStringLiteral("RestoreButton"));
     restore_->setAccessibleName(restore_->text());
+    restore_->setAccessibleDescription(
+        QStringLiteral("Przywraca dane z wybranej kopii; obecne dane zostają "
+                       "najpierw zapisane jako nowa kopia"));
     QPushButton* close = buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setAccessibleName(close->text());
+    close->setAccessibleDescription(QStringLiteral("Zamyka okno (Esc)"));
     layout->addWidget(buttons);
     connect(restore_, &QPushButton::clicked, this, guarded([this] { PrzywrocClick(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

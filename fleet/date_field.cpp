@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -70,6 +71,16 @@ void DateField::setDate(const QDate& date)
 bool DateField::holdsDate() const
 {
     return text().trimmed().isEmpty() || date().isValid();
+}
+
+void DateField::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) ||
+        (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DateField::showCalendar()

@@ -26,6 +26,10 @@ public:
     // Null until the calendar was first opened.
     QCalendarWidget* calendar() const { return calendar_; }
 
+protected:
+    // Alt+Down and F4 open the calendar, as they open a list of choices.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCalendarWidget* calendar_ = nullptr;
 };

@@ -57,6 +57,9 @@ PolicySheet::PolicySheet(data::Tfdb& fdb, QWidget* parent)
     skipped_->hide();
     grid_->setObjectName(QStringLiteral("PolicyGrid"));
     grid_->setAccessibleName(QStringLiteral("Polisy i winiety"));
+    grid_->setAccessibleDescription(
+        QStringLiteral("Polisy i winiety pojazdów z datą ważności i stanem, "
+                       "od najwcześniej wygasających"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("Rodzaj"), QStringLiteral("Ważna do"), QStringLiteral("Stan"),
                                       QStringLiteral("Ubezpieczyciel"), QStringLiteral("Nr polisy"),
                                       QStringLiteral("Wartość"), QStringLiteral("Nr rejestracyjny")});

@@ -22,11 +22,12 @@ namespace werant::fleet {
 
 namespace {
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
+QPushButton* button(const char* name, const QString& caption, const QString& description, QWidget* parent)
 {
     auto* made = new QPushButton(caption, parent);
     made->setObjectName(QLatin1String(name));
     made->setAccessibleName(caption);
+    made->setAccessibleDescription(description);
     made->setAutoDefault(false);
     return made;
 }
@@ -51,9 +52,16 @@ RegisterWindow::RegisterWindow(data::Tfdb& fdb, QString kept, std::function<void
                             this);
     note->setWordWrap(true);
 
-    QPushButton* saveButton = button("RegisterSave", QStringLiteral("Zapisz"), this);
-    QPushButton* importButton = button("RegisterImport", QStringLiteral("Przenieś pojazdy z plików…"), this);
-    QPushButton* closeButton = button("RegisterClose", QStringLiteral("Zamknij"), this);
+    QPushButton* saveButton = button("RegisterSave", QStringLiteral("Zapisz"),
+                                     QStringLiteral("Zapisuje adres; działa od następnego uruchomienia (Enter)"), this);
+    QPushButton* importButton = button(
+        "RegisterImport", QStringLiteral("Przenieś pojazdy z plików…"),
+        QStringLiteral("Przenosi pojazdy z wybranego pliku bazy do rejestru na serwerze; plik zostaje, jaki był"),
+        this);
+    QPushButton* closeButton = button("RegisterClose", QStringLiteral("Zamknij"),
+                                      QStringLiteral("Zamyka okno bez zapisywania adresu (Esc)"), this);
+    // Enter saves the address typed; Esc closes the window and keeps the address saved before.
+    saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, guarded([this] { RegisterSaveClick(); }));
     connect(importButton, &QPushButton::clicked, this, guarded([this] { RegisterImportClick(); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);

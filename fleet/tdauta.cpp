@@ -39,6 +39,24 @@ QFormLayout* groupLayout(QWidget* page, const QString& group, QHash<QString, QFo
     return layout;
 }
 
+// What a screen reader tells of a field beside its name: where it lies and how it takes its value.
+QString fieldDescription(const VehicleField& field)
+{
+    const QString place = field.group.isEmpty() ? QStringLiteral("Strona „%1”").arg(field.page)
+                                                : QStringLiteral("%1, strona „%2”").arg(field.group, field.page);
+    switch (field.kind) {
+    case VehicleField::Kind::Date:
+        return place + QStringLiteral(
+                           "; data jako dzień.miesiąc.rok, np. 15.02.2024, albo puste pole; Alt+strzałka "
+                           "w dół otwiera kalendarz");
+    case VehicleField::Kind::Memo:
+        return place + QStringLiteral("; Enter zaczyna nowy wiersz, Tab przechodzi dalej");
+    case VehicleField::Kind::Line:
+        break;
+    }
+    return place;
+}
+
 }  // namespace
 
 Tdauta::Tdauta(data::Tfdb& fdb, std::function<void()> dodajid, QWidget* parent)
@@ -81,7 +99,8 @@ void Tdauta::build()
             page = new QWidget(pages_);
             page->setObjectName(field.page);
             new QVBoxLayout(page);
-            pages_->addTab(page, field.page);
+            pages_->setTabToolTip(pages_->addTab(page, field.page),
+                                  QStringLiteral("Strona „%1” danych pojazdu; następna: Ctrl+Tab").arg(field.page));
             pageByName.insert(field.page, page);
         }
         Binding& binding = bindings_.emplace_back(Binding{&field, nullptr, nullptr, nullptr, {}});
@@ -99,6 +118,9 @@ void Tdauta::build()
             // "Typ" belongs to no column: what is typed stays in the box from one opening to the next.
             typ_->setObjectName(QStringLiteral("TYP"));
             typ_->setAccessibleName(QStringLiteral("Typ"));
+            typ_->setAccessibleDescription(
+                QStringLiteral("Pole pomocnicze, niezapisywane w rejestrze: wpisany "
+                               "tekst zostaje w nim do następnego otwarcia okna"));
             auto* typLabel = new QLabel(QStringLiteral("Typ"), page);
             typLabel->setBuddy(typ_);
             form->addRow(typLabel, typ_);
@@ -132,10 +154,12 @@ void Tdauta::build()
 
     ok_->setObjectName(QStringLiteral("AdvGlowButton25"));
     ok_->setAccessibleName(QStringLiteral("Ok"));
+    ok_->setAccessibleDescription(QStringLiteral("Zapisuje pojazd i zamyka okno (Enter)"));
     // Enter saves from any field but the notes, where it starts a new line.
     ok_->setDefault(true);
     cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
     cancel_->setAccessibleName(QStringLiteral("Anuluj"));
+    cancel_->setAccessibleDescription(QStringLiteral("Zamyka okno bez zapisywania zmian (Esc)"));
     cancel_->setAutoDefault(false);
     connect(ok_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton25Click(); }));
     connect(cancel_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton26Click(); }));
@@ -161,10 +185,13 @@ QWidget* Tdauta::makeEditor(Binding& binding)
         break;
     case VehicleField::Kind::Memo:
         editor = binding.memo = new QPlainTextEdit(this);
+        // Tab leaves the notes as it leaves every other field: the keys are never caught in them.
+        binding.memo->setTabChangesFocus(true);
         break;
     }
     editor->setObjectName(binding.field->column);
     editor->setAccessibleName(binding.field->label);
+    editor->setAccessibleDescription(fieldDescription(*binding.field));
     return editor;
 }
 

@@ -27,11 +27,12 @@ namespace werant::fleet {
 
 namespace {
 
-QPushButton* makeButton(const char* name, const QString& caption, QWidget* parent)
+QPushButton* makeButton(const char* name, const QString& caption, const QString& description, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(caption.trimmed());
+    button->setAccessibleDescription(description);
     return button;
 }
 
@@ -52,7 +53,7 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
                                 this)),
       undoBar_(new QFrame(this)),
       undoText_(new QLabel(undoBar_)),
-      undoButton_(makeButton("VehicleUndoButton", QStringLiteral("Cofnij"), undoBar_)),
+      undoButton_(makeButton("VehicleUndoButton", QStringLiteral("Cofnij"), {}, undoBar_)),
       linkState_(new QLabel(this))
 {
     linkState_->setObjectName(QStringLiteral("VehicleRegisterState"));
@@ -60,16 +61,25 @@ VehicleSheet::VehicleSheet(data::Tfdb& fdb, Tdauta& dauta, QWidget* parent)
     linkState_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     linkState_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid_->setAccessibleName(QStringLiteral("Pojazdy"));
+    grid_->setAccessibleDescription(
+        QStringLiteral("Wybrany wiersz to wybrany pojazd; Ctrl+Delete usuwa "
+                       "go, F5 odświeża listę"));
     grid_->horizontalHeader()->setStretchLastSection(false);
     grid_->setColumnWidth(0, 300);
     for (int column = 1; column < grid_->model()->columnCount(); ++column)
         grid_->setColumnWidth(column, 200);
     grid_->installEventFilter(this);
 
-    QPushButton* add = makeButton("AdvGlowButton40", QStringLiteral("Dodaj "), this);
-    QPushButton* edit = makeButton("AdvGlowButton42", QStringLiteral("Edytuj"), this);
-    QPushButton* remove = makeButton("AdvGlowButton41", QStringLiteral("Usuń "), this);
-    QPushButton* refresh = makeButton("VehicleRefreshButton", QStringLiteral("Odśwież"), this);
+    QPushButton* add =
+        makeButton("AdvGlowButton40", QStringLiteral("Dodaj "), QStringLiteral("Otwiera okno nowego pojazdu"), this);
+    QPushButton* edit =
+        makeButton("AdvGlowButton42", QStringLiteral("Edytuj"), QStringLiteral("Otwiera okno wybranego pojazdu"), this);
+    QPushButton* remove = makeButton("AdvGlowButton41", QStringLiteral("Usuń "),
+                                     QStringLiteral("Usuwa wybrany pojazd; zaraz potem przycisk Cofnij przywraca "
+                                                    "go"),
+                                     this);
+    QPushButton* refresh = makeButton("VehicleRefreshButton", QStringLiteral("Odśwież"),
+                                      QStringLiteral("Czyta listę pojazdów od nowa (F5)"), this);
     refresh->setToolTip(QStringLiteral("Odśwież (F5)"));
     connect(refresh, &QPushButton::clicked, this, guarded([this] { VehicleRefreshButtonClick(); }));
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

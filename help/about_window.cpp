@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,9 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
     licences_ = new QTextBrowser(this);
     licences_->setObjectName(QStringLiteral("AboutLicences"));
     licences_->setAccessibleName(QStringLiteral("Licencje bibliotek i ikon"));
+    licences_->setAccessibleDescription(
+        QStringLiteral("Biblioteki i ikony użyte w programie, ich autorzy i "
+                       "licencje"));
     licences_->setOpenLinks(false);
     licences_->setHtml(licencesHtml());
     licencesCaption->setBuddy(licences_);
@@ -55,6 +59,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
     close->setText(QStringLiteral("&Zamknij"));
     close->setObjectName(QStringLiteral("AboutClose"));
     close->setAccessibleName(QStringLiteral("Zamknij"));
+    close->setAccessibleDescription(QStringLiteral("Zamyka okno (Esc)"));
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, guarded([this] { reject(); }));
 
@@ -99,11 +104,36 @@ QString AboutWindow::shownValue(const QString& caption) const
     return {};
 }
 
+namespace {
+
+// A value the keys can reach: it is selected whole when the keys come to it, ready for Ctrl+C and
+// showing where the keys are, and let go when they leave.
+class SelectableValue : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLabel::focusInEvent(event);
+        if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+            setSelection(0, static_cast<int>(text().size()));
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLabel::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason)
+            setSelection(0, 0);
+    }
+};
+
+}  // namespace
+
 void AboutWindow::addRow(const QString& caption, const QString& name, const QString& value)
 {
     // Paths come from the system and the user: shown as they are, never read as markup, and selectable,
     // so they can be copied into a file manager or a message to the maker.
-    auto* field = new QLabel(this);
+    auto* field = new SelectableValue(this);
     field->setObjectName(name);
     field->setTextFormat(Qt::PlainText);
     field->setText(value.isEmpty() ? QStringLiteral("—") : value);

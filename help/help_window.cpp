@@ -61,6 +61,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
     view_->setObjectName(QStringLiteral("ManualPage"));
     // Named after the page shown once there is one.
     view_->setAccessibleName(QStringLiteral("Strona podręcznika"));
+    view_->setAccessibleDescription(
+        QStringLiteral("Tab przechodzi po odnośnikach strony, Enter otwiera wybrany, "
+                       "Alt+strzałka w lewo wraca"));
     view_->setOpenLinks(true);
     view_->setOpenExternalLinks(false);
     // The manual's pages point only at one another; what the reader moves to with Tab is announced.
@@ -79,6 +82,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
     close->setText(QStringLiteral("&Zamknij"));
     close->setObjectName(QStringLiteral("ManualClose"));
     close->setAccessibleName(QStringLiteral("Zamknij"));
+    close->setAccessibleDescription(QStringLiteral("Zamyka podręcznik (Esc)"));
     close->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, guarded([this] { reject(); }));
 

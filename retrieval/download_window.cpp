@@ -19,11 +19,12 @@ namespace werant::documents {
 
 namespace {
 
-QPushButton* button(const QString& objectName, const QString& caption, QWidget* parent)
+QPushButton* button(const QString& objectName, const QString& caption, const QString& description, QWidget* parent)
 {
     auto* result = new QPushButton(caption, parent);
     result->setObjectName(objectName);
     result->setAccessibleName(caption);
+    result->setAccessibleDescription(description);
     result->setAutoDefault(false);
     return result;
 }
@@ -41,10 +42,14 @@ DownloadWindow::DownloadWindow(Downloader& downloader, QWidget* parent)
       rate_(new QLabel(this)),
       elapsed_(new QLabel(this)),
       remaining_(new QLabel(this)),
-      cancel_(button(QStringLiteral("cancelButton"), QStringLiteral("Anuluj"), this)),
-      openFile_(button(QStringLiteral("openFileButton"), QStringLiteral("Otwórz plik"), this)),
-      openFolder_(button(QStringLiteral("openFolderButton"), QStringLiteral("Otwórz folder"), this)),
-      close_(button(QStringLiteral("closeButton"), QStringLiteral("Zamknij"), this)),
+      cancel_(button(QStringLiteral("cancelButton"), QStringLiteral("Anuluj"),
+                     QStringLiteral("Przerywa pobieranie; niepełny plik nie zostaje"), this)),
+      openFile_(button(QStringLiteral("openFileButton"), QStringLiteral("Otwórz plik"),
+                       QStringLiteral("Otwiera pobrany dokument w programie, który go obsługuje"), this)),
+      openFolder_(button(QStringLiteral("openFolderButton"), QStringLiteral("Otwórz folder"),
+                         QStringLiteral("Otwiera folder z pobranym dokumentem"), this)),
+      close_(
+          button(QStringLiteral("closeButton"), QStringLiteral("Zamknij"), QStringLiteral("Zamyka okno (Esc)"), this)),
       ticker_(new QTimer(this))
 {
     setObjectName(QStringLiteral("WebCopy1Progress"));

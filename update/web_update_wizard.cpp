@@ -103,6 +103,18 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
     nextButton_->setObjectName(QStringLiteral("NextButton"));
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     nextButton_->setDefault(true);
+    // What a screen reader tells beside each control's name, whatever the page's texts.
+    whatsNewText_->setAccessibleDescription(
+        QStringLiteral("Co zmienia nowa wersja; menu podręczne otwiera ten tekst w edytorze"));
+    licenseText_->setAccessibleDescription(
+        QStringLiteral("Warunki licencji nowej wersji; menu podręczne otwiera ten tekst w edytorze"));
+    accept_->setAccessibleDescription(QStringLiteral("Zgoda na licencję: dopiero po niej aktualizacja się pobiera"));
+    refuse_->setAccessibleDescription(
+        QStringLiteral("Brak zgody na licencję: kreator zakończy się bez pobierania czegokolwiek"));
+    components_->setAccessibleDescription(QStringLiteral("Pliki nowej wersji z ich wielkością"));
+    nextButton_->setAccessibleDescription(QStringLiteral("Następny krok kreatora (Enter)"));
+    cancelButton_->setAccessibleDescription(
+        QStringLiteral("Przerywa pobieranie; pliki programu zostają takie, jakie były (Esc)"));
 
     pages_->addWidget(page({welcome_}));
     pages_->addWidget(page({result_}));
@@ -224,6 +236,11 @@ void WebUpdateWizard::showPage(Page page, const QString& caption, std::function<
     nextButton_->setEnabled(true);
     nextButton_->setVisible(page != Page::Download);
     cancelButton_->setVisible(page == Page::Download);
+    // A page without a control of its own is given the keys when the page before had them: they go to the
+    // button shown instead, where the user can see them.
+    const QWidget* focused = focusWidget();
+    if (focused == nullptr || focused->focusPolicy() == Qt::NoFocus)
+        (page == Page::Download ? cancelButton_ : nextButton_)->setFocus(Qt::OtherFocusReason);
     if (autoAdvance && autoRun_)
         autoRunTimer_->start(autoRunDelayMs_);
 }

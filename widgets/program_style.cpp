@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -146,12 +147,40 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         painter->restore();
         return;
     }
+    if (element == PE_FrameFocusRect && !option->state.testFlag(State_KeyboardFocusChange)) {
+        // Fusion shows the focus only once a key moved it in the window; here it always shows, in a
+        // window opened by a key as well, so the user sees where the keys go before pressing Tab.
+        if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option)) {
+            QStyleOptionFocusRect shown = *focus;
+            shown.state |= State_KeyboardFocusChange;
+            return QProxyStyle::drawPrimitive(element, &shown, painter, widget);
+        }
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_PanelButtonCommand && option->state.testFlag(State_HasFocus)) {
+        // Fusion gives the default button and the focused one the same edge: a ring inside the button
+        // tells which one has the keys.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+        painter->restore();
+    }
     // In high contrast every field and frame has a visible edge, whatever Fusion derives from black.
     if (scheme_ == ColourScheme::HighContrast &&
         (element == PE_FrameLineEdit || element == PE_Frame || element == PE_PanelButtonCommand)) {
         painter->save();
         painter->setPen(option->palette.color(QPalette::WindowText));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+    if (element == PE_Frame && option->state.testFlag(State_HasFocus) &&
+        qobject_cast<const QAbstractScrollArea*>(widget) != nullptr) {
+        // A list, a tree or a text with the keys has its edge in the highlight colour, empty or not.
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
@@ -174,6 +203,15 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
         painter->drawLine(tab.topRight(), tab.bottomRight());
         painter->restore();
         return;
+    }
+    if (element == CE_TabBarTabLabel && option->state.testFlag(State_HasFocus) &&
+        !option->state.testFlag(State_KeyboardFocusChange)) {
+        // The tab with the keys shows its focus as every other control does, before any Tab as well.
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+            QStyleOptionTab shown = *tab;
+            shown.state |= State_KeyboardFocusChange;
+            return QProxyStyle::drawControl(element, &shown, painter, widget);
+        }
     }
     if (element == CE_Splitter) {
         painter->fillRect(option->rect, accentColour(scheme_, Accent::Border));

@@ -6,6 +6,7 @@
 #include "common/edition.h"
 #include "data/fdb.h"
 #include "downloads/downloads_sheet.h"
+#include "fleet/backups.h"
 #include "fleet/date_field.h"
 #include "fleet/vehicle_sheet.h"
 #include "help/help_window.h"
@@ -14,12 +15,15 @@
 #include "retrieval/download_window.h"
 #include "retrieval/retrieval_target.h"
 #include "retrieval/retriever.h"
+#include "support/focus_stops.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/sqlite_fixture.h"
 #include "support/test_main.h"
 #include "tools/demo/demo_folder.h"
+#include "ui/main/colour_choice.h"
 #include "ui/main/key_tips.h"
+#include "ui/main/register_setting.h"
 #include "ui/main/ribbon.h"
 #include "ui/main/status_strip.h"
 #include "ui/main/tgl.h"
@@ -33,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -49,12 +54,13 @@ namespace {
 
 QWidget* mainWindow = nullptr;
 
-// Where the keys go: the focused control, else the active window. A desktop gives the main window back
-// its activation when a window over it closes; the offscreen platform leaves the closed one active.
+// Where the keys go: an open popup, else the focused control, else the active window. A desktop gives the main window
+// back its activation when a window over it closes; the offscreen platform leaves the closed one active.
 QWidget* keyTarget()
 {
-    if (QWidget* menu = QApplication::activePopupWidget())
-        return menu;
+    // A popup takes the keys where its own focus is, as the application hands them to it.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
     const QWidget* active = QApplication::activeWindow();
     if ((active == nullptr || !active->isVisible()) && mainWindow != nullptr)
         QApplication::setActiveWindow(mainWindow);
@@ -223,6 +229,8 @@ private slots:
         qputenv("WERANT_DOCUMENT_SERVER", http->url().toString().toUtf8());
         demo::make(dir.path());
         QDir::setCurrent(dir.path());
+        // The look the program starts with: what shows the focus is the program's style.
+        ui::applyColourChoice(ui::ColourChoice::Light);
         messages = std::make_unique<test::MessageRecorder>();
         shell = std::make_unique<test::ShellRecorder>();
         // An edition without a ribbon rule: every page of the form is on offer.
@@ -395,6 +403,10 @@ private slots:
         QCOMPARE(readAll(target.localCopy), documentBody);
         QTRY_VERIFY(progress->isActiveWindow());
         QCOMPARE(objectNameOf(keyTarget()), QStringLiteral("openFileButton"));
+        test::FocusStops stops;
+        stops.tellAll(*progress);
+        QVERIFY(test::tabRound(stops).size() > 1);
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
         press(QStringLiteral("Return"));
         QCOMPARE(shell->opened, QList<QUrl>{QUrl::fromLocalFile(target.localCopy)});
         press(QStringLiteral("Esc"));
@@ -617,6 +629,227 @@ private slots:
         QCOMPARE(messages->messages, QStringList());
     }
 
+    // Alt+Down opens a date field's calendar; the arrows move the day and Enter puts it in the field.
+    void dateFromTheCalendarByKeys()
+    {
+        press(QStringLiteral("Alt F S"));
+        program->gl.vehicles()->DBGrid6()->setFocus();
+        QString picked;
+        QDate expected;
+        const WhenOpen window(QStringLiteral("dauta"), [&picked, &expected](QWidget& dauta) {
+            auto* date = dauta.findChild<fleet::DateField*>(QStringLiteral("DATAREJ"));
+            QVERIFY(date != nullptr);
+            press(pageMnemonicOf(date));
+            press(mnemonicOf(date));
+            press(QStringLiteral("Ctrl+A 1 5 . 0 2 . 2 0 2 4"));
+            expected = QDate(2024, 2, 16);
+            const WhenOpen calendar(QStringLiteral("Kalendarz"),
+                                    [](QWidget&) { press(QStringLiteral("Right Return")); });
+            press(QStringLiteral("Alt+Down"));
+            // The calendar is a popup, not a modal window: the key returns while it is open.
+            QTRY_VERIFY(calendar.answered());
+            QCOMPARE(calendar.leftOpen(), QString());
+            picked = date->text();
+            QCOMPARE(dauta.focusWidget(), date);
+            // What a desktop does when a popup closes: its window is active again.
+            QApplication::setActiveWindow(&dauta);
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Tab Space"));
+        QVERIFY(window.answered());
+        QCOMPARE(window.leftOpen(), QString());
+        QCOMPARE(picked, expected.toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Every window a command opens: Tab goes round the controls of each of its pages, each named,
+    // described and showing the focus, and Esc closes the window.
+    void windowsGoRoundByTab_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("before");  // keys that lead to the control the window is opened from
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("search") << "szukdok"
+                                << ""
+                                << ""
+                                << "Alt D S";
+        QTest::newRow("vehicle") << "dauta"
+                                 << "Alt F S"
+                                 << "AdvGlowButton40"
+                                 << "Space";
+        QTest::newRow("backups") << "BackupsWindow"
+                                 << ""
+                                 << ""
+                                 << "Alt U K";
+        QTest::newRow("register") << "RegisterWindow"
+                                  << ""
+                                  << ""
+                                  << "Alt U R";
+        QTest::newRow("colours") << "ColoursWindow"
+                                 << ""
+                                 << ""
+                                 << "Alt U L";
+        QTest::newRow("about") << "AboutWindow"
+                               << ""
+                               << ""
+                               << "Alt U O";
+    }
+    void windowsGoRoundByTab()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, before);
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        press(before);
+        if (!from.isEmpty()) {
+            auto* control = program->gl.findChild<QWidget*>(from);
+            QVERIFY(control != nullptr);
+            control->setFocus(Qt::TabFocusReason);
+        }
+        test::FocusStops stops;
+        QStringList reached;
+        const WhenOpen opened(window, [&stops, &reached](QWidget& shown) {
+            auto* pages = shown.findChild<QTabWidget*>();
+            for (int page = 0; page < (pages != nullptr ? pages->count() : 1); ++page) {
+                if (pages != nullptr) {
+                    pages->setCurrentIndex(page);
+                    pages->tabBar()->setFocus(Qt::TabFocusReason);
+                }
+                stops.tellAll(shown);
+                reached += test::tabRound(stops);
+            }
+            press(QStringLiteral("Esc"));
+        });
+        press(keys);
+        QVERIFY(opened.answered());
+        QCOMPARE(opened.leftOpen(), QString());
+        QVERIFY2(reached.size() > 1, qPrintable(reached.join(u' ')));
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // Every control of every sheet and ribbon page has a name and a description for a screen reader.
+    void everyControlIsNamedAndDescribed()
+    {
+        test::FocusStops stops;
+        for (ui::RibbonPage* page : ribbon()->visiblePages()) {
+            ribbon()->setActivePage(page);
+            stops.tellAll(program->gl);
+        }
+        for (const int sheet : {0, 1, 2, 3, 4, 6, 7, 9}) {
+            program->gl.showSheet(sheet);
+            stops.tellAll(program->gl);
+        }
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
+    }
+
+    // "Kolory": the arrow keys pick a scheme, Enter keeps it, Esc leaves the colours as they were.
+    void coloursByKeys()
+    {
+        const ui::ColourChoice before = ui::loadColourChoice();
+        const ui::ColourChoice other =
+            before == ui::ColourChoice::Dark ? ui::ColourChoice::Light : ui::ColourChoice::Dark;
+        const QString otherName =
+            other == ui::ColourChoice::Dark ? QStringLiteral("ColoursDark") : QStringLiteral("ColoursLight");
+        const auto pick = [&otherName](QWidget& window) {
+            auto* wanted = window.findChild<QRadioButton*>(otherName);
+            QVERIFY(wanted != nullptr);
+            // The schemes are listed one under another: the arrows move the choice along them.
+            for (const char* arrow : {"Down", "Up"}) {
+                for (int step = 0; step < 2 && !wanted->isChecked(); ++step)
+                    press(QLatin1String(arrow));
+            }
+            QVERIFY(wanted->isChecked());
+        };
+        const WhenOpen refused(QStringLiteral("ColoursWindow"), [&pick](QWidget& window) {
+            pick(window);
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Alt U L"));
+        QVERIFY(refused.answered());
+        QCOMPARE(refused.leftOpen(), QString());
+        QCOMPARE(ui::loadColourChoice(), before);
+
+        const WhenOpen taken(QStringLiteral("ColoursWindow"), [&pick](QWidget& window) {
+            pick(window);
+            press(QStringLiteral("Return"));
+        });
+        press(QStringLiteral("Alt U L"));
+        QVERIFY(taken.answered());
+        QCOMPARE(taken.leftOpen(), QString());
+        QCOMPARE(ui::loadColourChoice(), other);
+        ui::saveColourChoice(before);
+        ui::applyColourChoice(before);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
+    // "Kopie zapasowe": Enter asks before restoring the highlighted copy, and restores it only on "Tak";
+    // Esc closes the window.
+    void backupsByKeys()
+    {
+        fleet::Backups& backups = *program->features.backups;
+        if (backups.copies().isEmpty())
+            backups.take();
+        const qsizetype copies = backups.copies().size();
+        messages->answer = QMessageBox::No;
+        const WhenOpen refused(QStringLiteral("BackupsWindow"), [](QWidget&) { press(QStringLiteral("Return Esc")); });
+        press(QStringLiteral("Alt U K"));
+        QVERIFY(refused.answered());
+        QCOMPARE(refused.leftOpen(), QString());
+        QCOMPARE(messages->messages.size(), 1);
+        QVERIFY2(messages->messages.front().startsWith(QStringLiteral("Czy przywrócić")),
+                 qPrintable(messages->messages.front()));
+        QCOMPARE(backups.copies().size(), copies);
+
+        messages->messages.clear();
+        messages->answer = QMessageBox::Yes;
+        const WhenOpen restored(QStringLiteral("BackupsWindow"), [](QWidget&) { press(QStringLiteral("Return Esc")); });
+        press(QStringLiteral("Alt U K"));
+        messages->answer = QMessageBox::Ok;
+        QVERIFY(restored.answered());
+        QCOMPARE(restored.leftOpen(), QString());
+        QCOMPARE(messages->messages.size(), 2);
+        QVERIFY2(messages->messages.back().startsWith(QStringLiteral("Przywrócono")),
+                 qPrintable(messages->messages.back()));
+        // The data there was is kept as a copy of its own before the restore.
+        QCOMPARE(backups.copies().size(), copies + 1);
+    }
+
+    // "Rejestr pojazdów": an address typed and Esc keeps the setting; typed and Enter saves it.
+    void registerByKeys()
+    {
+        const QString before = ui::RegisterSetting::load();
+        const QString typed = QStringLiteral("postgresql://biuro@127.0.0.1/rejestr");
+        const auto type = [&typed] {
+            press(QStringLiteral("Ctrl+A Backspace"));
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        };
+        QString focused;
+        const WhenOpen refused(QStringLiteral("RegisterWindow"), [&](QWidget&) {
+            focused = objectNameOf(QApplication::focusWidget());
+            type();
+            press(QStringLiteral("Esc"));
+        });
+        press(QStringLiteral("Alt U R"));
+        QVERIFY(refused.answered());
+        QCOMPARE(refused.leftOpen(), QString());
+        QCOMPARE(focused, QStringLiteral("RegisterUri"));
+        QCOMPARE(ui::RegisterSetting::load(), before);
+        QCOMPARE(messages->messages, QStringList());
+
+        const WhenOpen saved(QStringLiteral("RegisterWindow"), [&](QWidget&) {
+            type();
+            press(QStringLiteral("Return Esc"));
+        });
+        press(QStringLiteral("Alt U R"));
+        QVERIFY(saved.answered());
+        QCOMPARE(saved.leftOpen(), QString());
+        QCOMPARE(ui::RegisterSetting::load(), typed);
+        QCOMPARE(messages->messages, QStringList{"Od następnego uruchomienia pojazdy będą w rejestrze na serwerze."});
+        ui::RegisterSetting::save(before);
+    }
+
     // Tab goes round every control of the window in reading order: the title bar, the ribbon's tabs, its
     // fold button and the active page's buttons, the sheet's controls, the status bar; Shift+Tab goes back.
     void tabOrder_data()
@@ -624,8 +857,7 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("sheet");
         QTest::addColumn<QStringList>("order");
-        const QStringList top{"ApplicationButton", "MinimizeButton", "MaximizeButton",
-                              "CloseButton",       "RibbonTabs",     "FoldButton"};
+        const QStringList top{"MinimizeButton", "MaximizeButton", "CloseButton", "RibbonTabs", "FoldButton"};
         const QStringList output{"PrintButton", "PdfExportButton", "CsvExportButton"};
         const QStringList fleetOutput = output + QStringList{"OdsExportButton", "CalendarExportButton"};
         QTest::newRow("documents") << "AdvPage1" << 0
@@ -655,12 +887,10 @@ private slots:
         program->gl.showSheet(sheet);
         QWidget* first = program->gl.AdvToolBarPager1()->findChild<QWidget*>(order.front());
         first->setFocus(Qt::TabFocusReason);
-        QStringList reached{objectNameOf(keyTarget())};
-        for (qsizetype step = 1; step < order.size() + 1; ++step) {
-            press(QStringLiteral("Tab"));
-            reached.append(objectNameOf(keyTarget()));
-        }
-        QCOMPARE(reached, order + QStringList{order.front()});
+        test::FocusStops stops;
+        QCOMPARE(test::tabRound(stops), order);
+        QCOMPARE(objectNameOf(keyTarget()), order.front());
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
         QStringList back;
         for (qsizetype step = 0; step < order.size(); ++step) {
             press(QStringLiteral("Shift+Tab"));
@@ -769,6 +999,10 @@ private slots:
         help::HelpWindow& manual = program->features.manual();
         QTRY_VERIFY(manual.isActiveWindow());
         QCOMPARE(manual.currentPage(), ui::Tgl::manualPage(fleet::VehicleSheet::sheetNumber));
+        test::FocusStops stops;
+        stops.tellAll(manual);
+        QVERIFY(test::tabRound(stops).size() > 1);
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
         press(QStringLiteral("Esc"));
         QVERIFY(!manual.isVisible());
 

@@ -4,6 +4,7 @@
 #include "common/edition.h"
 #include "common/error.h"
 #include "support/environment.h"
+#include "support/focus_stops.h"
 #include "support/http_server.h"
 #include "support/recorders.h"
 #include "support/test_main.h"
@@ -12,6 +13,7 @@
 #include "update/update_check.h"
 #include "update/web_update.h"
 #include "update/web_update_wizard.h"
+#include "widgets/program_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -154,7 +157,12 @@ class UpdateCheckTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { keys = signing::generateKeyPair(); }
+    void initTestCase()
+    {
+        keys = signing::generateKeyPair();
+        // The program's look: it is the style that shows where the keys are.
+        widgets::ProgramStyle::apply(widgets::ColourScheme::Light);
+    }
 
     void init()
     {
@@ -404,6 +412,76 @@ private slots:
         QCOMPARE(installation(), before);
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(messages->messages.isEmpty());
+    }
+
+    // The wizard by keys alone: Enter goes from page to page, Enter does nothing on the licence page until
+    // a choice is made (Tab to it, Space), and Esc ends the wizard as "Anuluj" would, with nothing fetched
+    // or replaced. On every page each control is named and described for a screen reader, and the focus
+    // shows wherever Tab takes it.
+    void shouldGoThroughTheWizardByKeysAlone_data()
+    {
+        QTest::addColumn<bool>("escapeAtLicence");
+        QTest::newRow("Enter to the end") << false;
+        QTest::newRow("Esc at the licence") << true;
+    }
+    void shouldGoThroughTheWizardByKeysAlone()
+    {
+        QFETCH(bool, escapeAtLicence);
+        publish(json("{'version': '1.1.0', 'whatsNew': 'Nowe wzory', 'license': 'Umowa licencyjna',"
+                     "'files': [{'name': 'werant'}]}"),
+                {{"werant", "program 1.1.0"}});
+        auto check = makeCheck();
+        WebUpdateWizard& wizard = check->WebUpdateWizard1();
+        wizard.setAutoRun(false);
+        const auto before = installation();
+        enum Page { Welcome, Result, WhatsNew, License, Components, Download, Last };
+        test::FocusStops stops;
+        QList<int> answered;
+        bool enterWaitedForAChoice = false;
+        const auto key = [&wizard](Qt::Key pressed) {
+            QWidget* target = QApplication::focusWidget();
+            QTest::keyClick(target != nullptr ? target : &wizard, pressed);
+        };
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, this, [&] {
+            auto* next = wizard.findChild<QPushButton*>("NextButton");
+            const int page = wizard.findChild<QStackedWidget*>()->currentIndex();
+            if (!wizard.isVisible() || page == Welcome || page == Download ||
+                (!answered.isEmpty() && answered.back() == page) || (page != License && !next->isEnabled()))
+                return;
+            answered.append(page);
+            stops.tellAll(wizard);
+            test::tabRound(stops);
+            if (page == License) {
+                if (escapeAtLicence)
+                    return key(Qt::Key_Escape);
+                key(Qt::Key_Return);
+                enterWaitedForAChoice = wizard.findChild<QStackedWidget*>()->currentIndex() == License;
+                auto* accept = wizard.findChild<QRadioButton*>("AcceptLicense");
+                for (int step = 0; step < 6 && QApplication::focusWidget() != accept; ++step)
+                    key(Qt::Key_Tab);
+                key(Qt::Key_Space);
+                QVERIFY(accept->isChecked());
+            }
+            key(Qt::Key_Return);
+        });
+        typist.start(20);
+        run(*check);
+        typist.stop();
+
+        QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
+        QVERIFY(messages->messages.isEmpty());
+        if (escapeAtLicence) {
+            QCOMPARE(answered, (QList<int>{Result, WhatsNew, License}));
+            QCOMPARE(wizard.outcome(), Outcome::Cancelled);
+            QCOMPARE(installation(), before);
+            QCOMPARE(server->requests().size(), 1);
+            return;
+        }
+        QCOMPARE(answered, (QList<int>{Result, WhatsNew, License, Components, Last}));
+        QVERIFY(enterWaitedForAChoice);
+        QCOMPARE(wizard.outcome(), Outcome::Installed);
+        QCOMPARE(read(inProgram("werant")), QByteArray("program 1.1.0"));
     }
 
     void shouldRefuseABadListOrFileAndChangeNothing_data()

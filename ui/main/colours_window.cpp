@@ -13,19 +13,21 @@ ColoursWindow::ColoursWindow(ColourChoice current, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("ColoursWindow"));
     setWindowTitle(QStringLiteral("Kolory"));
     auto* layout = new QVBoxLayout(this);
-    const auto option = [this, layout](const char* name, ColourChoice choice) {
+    const auto option = [this, layout](const char* name, ColourChoice choice, const QString& description) {
         auto* button = new QRadioButton(choiceName(choice), this);
         button->setObjectName(QLatin1String(name));
         button->setAccessibleName(choiceName(choice));
+        button->setAccessibleDescription(description);
         layout->addWidget(button);
         return button;
     };
-    light_ = option("ColoursLight", ColourChoice::Light);
-    dark_ = option("ColoursDark", ColourChoice::Dark);
-    system_ = option("ColoursSystem", ColourChoice::System);
-    auto* note = new QLabel(QStringLiteral("„Systemowy” idzie za pulpitem: ciemny lub o wysokim kontraście, gdy pulpit "
-                                           "tak ustawiono, a jasny w pozostałych razach."),
-                            this);
+    const QString followsDesktop = QStringLiteral(
+        "„Systemowy” idzie za pulpitem: ciemny lub o wysokim kontraście, "
+        "gdy pulpit tak ustawiono, a jasny w pozostałych razach.");
+    light_ = option("ColoursLight", ColourChoice::Light, QStringLiteral("Ciemny tekst na jasnym tle"));
+    dark_ = option("ColoursDark", ColourChoice::Dark, QStringLiteral("Jasny tekst na ciemnym tle"));
+    system_ = option("ColoursSystem", ColourChoice::System, followsDesktop);
+    auto* note = new QLabel(followsDesktop, this);
     note->setObjectName(QStringLiteral("ColoursNote"));
     note->setWordWrap(true);
     layout->addWidget(note);
@@ -37,10 +39,12 @@ ColoursWindow::ColoursWindow(ColourChoice current, QWidget* parent) : QDialog(pa
     ok->setText(QStringLiteral("Ok"));
     ok->setObjectName(QStringLiteral("ColoursOk"));
     ok->setAccessibleName(QStringLiteral("Ok"));
+    ok->setAccessibleDescription(QStringLiteral("Zapisuje wybrane kolory i stosuje je od razu (Enter)"));
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setText(QStringLiteral("Anuluj"));
     cancel->setObjectName(QStringLiteral("ColoursCancel"));
     cancel->setAccessibleName(QStringLiteral("Anuluj"));
+    cancel->setAccessibleDescription(QStringLiteral("Zamyka okno, kolory zostają takie, jakie były (Esc)"));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

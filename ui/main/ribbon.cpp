@@ -118,6 +118,9 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     application->setObjectName(QStringLiteral("ApplicationButton"));
     application->setText(QStringLiteral("ZR"));
     application->setAccessibleName(QStringLiteral("ZR"));
+    application->setAccessibleDescription(QStringLiteral("Znak programu, bez poleceń"));
+    // It runs nothing, so the keys pass it by.
+    application->setFocusPolicy(Qt::NoFocus);
     application->setFixedSize(34, 34);
     titleLayout->addWidget(application);
     title_ = new QLabel(titleBar_);
@@ -173,6 +176,7 @@ RibbonPage* Ribbon::addPage(const QString& name, const QString& caption, const Q
     auto* page = new RibbonPage(name, caption, keyTip, stack_);
     stack_->addWidget(page);
     const int index = tabs_->addTab(caption);
+    tabs_->setTabToolTip(index, QStringLiteral("Klawisze: Alt, %1").arg(keyTip));
     tabs_->setTabVisible(index, tabVisible);
     pages_.append(page);
     connect(page, &RibbonPage::captionChanged, this,
