@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """What a screen reader gets from the program's window over the accessibility bus (AT-SPI):
-accessibility_check.py <application name>. The window must show the vehicle sheet. Checks that the
-window is a frame, that every control on show has a name and every ribbon button a description, that the
-expiry banner's name is its reminders, that the status bar tells the vehicle list's row count and that the
-list's current cell, which has the keyboard, is announced by its text."""
+accessibility_check.py <application name> vehicles|documents, the window showing that sheet with its
+list holding the keyboard. Checks that the window is a frame, that every control on show has a name and
+a description and every ribbon button tells its keys, that the status bar tells the count of the list's
+rows (the vehicles, or the documents shown of all), that the list's current cell is announced by its
+text, and on the vehicle sheet that the expiry banner's name is its reminders."""
 import re
 import sys
 import time
@@ -49,8 +50,53 @@ def text_of(node):
     return text.get_text(0, text.get_character_count()) if text is not None else None
 
 
+def banner_told(nodes):
+    banner = [n for n in nodes if n.get_description() == "Przypomnienia o polisach i winietach"]
+    if not banner:
+        return ["no expiry banner"]
+    # A label offers no text interface: what a reader gets is the name, which must be the reminders.
+    name = banner[0].get_name() or ""
+    shown = text_of(banner[0])
+    reminder = re.compile(r"(Polisa|Winieta) .* (wygasła|wygasa) \d\d\.\d\d\.\d{4}")
+    if not name or (shown is not None and name != shown) or \
+            not all(reminder.fullmatch(line) for line in name.split("\n")):
+        return ["the banner's name %r is not its reminders (%r)" % (name, shown)]
+    return []
+
+
+def count_told(nodes, list_name, pattern, agrees):
+    """The status bar's count matching `pattern`, its numbers read, must agree with the rows of the list
+    named `list_name`."""
+    status = [n for n in nodes if n.get_role() == Atspi.Role.STATUS_BAR and showing(n)]
+    told = [n.get_name() for s in status for n in [s.get_child_at_index(i) for i in range(s.get_child_count())]
+            if n is not None and re.fullmatch(pattern, n.get_name() or "")]
+    grid = [n for n in nodes if n.get_role() == Atspi.Role.TABLE and showing(n) and n.get_name() == list_name]
+    if not told:
+        return ["the status bar tells no count like %r: %r" % (pattern, [s.get_name() for s in status])]
+    if not grid:
+        return ["no list %r on show" % list_name]
+    rows = grid[0].get_table_iface().get_n_rows()
+    numbers = [int(re.sub(r"\D", "", number)) for number in re.fullmatch(pattern, told[0]).groups()]
+    if not agrees(rows, numbers):
+        return ["the status bar tells %r of a list of %d rows" % (told[0], rows)]
+    return []
+
+
+def current_cell_told(nodes, list_name):
+    focused = [n for n in nodes if n.get_state_set().contains(Atspi.StateType.FOCUSED)]
+    cells = [n for n in focused if n.get_role() == Atspi.Role.TABLE_CELL and n.get_parent() is not None
+             and n.get_parent().get_name() == list_name]
+    if not cells:
+        return ["the current row of %r is not announced: focused %r"
+                % (list_name, [(n.get_role_name(), n.get_name()) for n in focused])]
+    if not cells[0].get_name():
+        return ["the current cell of %r has no name" % list_name]
+    return []
+
+
 def main():
     app = application(sys.argv[1])
+    sheet = sys.argv[2]
     if app is None:
         print("the program is not on the accessibility bus")
         return 1
@@ -69,45 +115,22 @@ def main():
     for node in nodes:
         if node.get_role() in CONTROLS and showing(node) and not node.get_name():
             failures.append("a %s without a name (%s)" % (node.get_role_name(), node.get_description()))
+        elif node.get_role() in CONTROLS and showing(node) and not node.get_description():
+            failures.append("the %s %r without a description" % (node.get_role_name(), node.get_name()))
 
     ribbon_buttons = [n for n in nodes if n.get_role() == Atspi.Role.PUSH_BUTTON and showing(n)
                       and (n.get_description() or "").startswith("Klawisze:")]
     if not ribbon_buttons:
         failures.append("no ribbon button tells its keys in its description")
 
-    banner = [n for n in nodes if n.get_description() == "Przypomnienia o polisach i winietach"]
-    if not banner:
-        failures.append("no expiry banner")
+    if sheet == "vehicles":
+        failures += banner_told(nodes)
+        failures += count_told(nodes, "Pojazdy", r"Pojazdy: (\d+)", lambda rows, numbers: rows == numbers[0])
     else:
-        # A label offers no text interface: what a reader gets is the name, which must be the reminders.
-        name = banner[0].get_name() or ""
-        shown = text_of(banner[0])
-        reminder = re.compile(r"(Polisa|Winieta) .* (wygasła|wygasa) \d\d\.\d\d\.\d{4}")
-        if not name or (shown is not None and name != shown) or \
-                not all(reminder.fullmatch(line) for line in name.split("\n")):
-            failures.append("the banner's name %r is not its reminders (%r)" % (name, shown))
-
-    status = [n for n in nodes if n.get_role() == Atspi.Role.STATUS_BAR and showing(n)]
-    counts = [n.get_name() for s in status for n in [s.get_child_at_index(i) for i in range(s.get_child_count())]
-              if n is not None and re.fullmatch(r"Pojazdy: \d+", n.get_name() or "")]
-    grid = [n for n in nodes if n.get_role() == Atspi.Role.TABLE and showing(n) and n.get_name() == "Pojazdy"]
-    if not counts:
-        failures.append("the status bar tells no vehicle count: %r" % [s.get_name() for s in status])
-    elif not grid:
-        failures.append("no vehicle list on show")
-    else:
-        rows = grid[0].get_table_iface().get_n_rows()
-        if counts[0] != "Pojazdy: %d" % rows:
-            failures.append("the status bar tells %r of a list of %d rows" % (counts[0], rows))
-
-    focused = [n for n in nodes if n.get_state_set().contains(Atspi.StateType.FOCUSED)]
-    cells = [n for n in focused if n.get_role() == Atspi.Role.TABLE_CELL and n.get_parent() is not None
-             and n.get_parent().get_name() == "Pojazdy"]
-    if not cells:
-        failures.append("the list's current row is not announced: focused %r"
-                        % [(n.get_role_name(), n.get_name()) for n in focused])
-    elif not cells[0].get_name():
-        failures.append("the list's current cell has no name")
+        # Narrowed to a category: fewer shown than there are, and the shown ones are the list's rows.
+        failures += count_told(nodes, "Dokumenty", r"Dokumenty: ([\d\u00a0 ]+) z ([\d\u00a0 ]+)",
+                               lambda rows, numbers: rows == numbers[0] < numbers[1])
+    failures += current_cell_told(nodes, "Pojazdy" if sheet == "vehicles" else "Dokumenty")
 
     for failure in failures:
         print(failure)

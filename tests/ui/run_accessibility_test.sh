@@ -10,13 +10,21 @@ mkdir -p "$work/config"
 mkdir -m 700 "$work/runtime"
 cat > "$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
+# The vehicle sheet (7), then the documents sheet (0), each in a program of its own.
 set -u
-"$1" 7 > "$2/subject.log" 2>&1 &
-pid=$!
-/usr/bin/python3 "$3/accessibility_check.py" accessibility_subject
-status=$?
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+subject="$1"
+work="$2"
+here="$3"
+status=0
+for run in "7 vehicles" "0 documents"; do
+    read -r sheet kind <<< "$run"
+    echo "== $kind"
+    "$subject" "$sheet" > "$work/subject-$kind.log" 2>&1 &
+    pid=$!
+    /usr/bin/python3 "$here/accessibility_check.py" accessibility_subject "$kind" || status=1
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+done
 exit $status
 INSIDE
 chmod +x "$work/inside.sh"
@@ -27,5 +35,5 @@ export XDG_RUNTIME_DIR="$work/runtime"
 export WERANT_UPDATE_SERVER=http://127.0.0.1:1
 status=0
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$work/inside.sh" "$subject" "$work" "$here" || status=$?
-cat "$work/subject.log"
+cat "$work"/subject-*.log
 exit $status
