@@ -66,6 +66,7 @@ constexpr AccentColours accents[] = {
     {Accent::ApplicationLight, 0xffffff, 0x5a616b, 0x000000},
     {Accent::ApplicationDark, 0xb8c0c9, 0x2b2f36, 0x000000},
     {Accent::InstructionLink, 0xd40000, 0xff7b72, 0xffff00},
+    {Accent::Focus, 0x1a5fb4, 0x8ab4f8, 0xc000ff},
 };
 
 template <class Row>

@@ -28,6 +28,7 @@ enum class Accent {
     ApplicationLight,  // the round application button, centre and edge of its gradient, under ButtonText
     ApplicationDark,   //
     InstructionLink,   // links in the instruction panels, on Base
+    Focus,             // the ring or edge of the control with the keyboard focus, on Button, Base or Window
 };
 
 // The palette of `scheme` for every colour group (inactive as active; disabled text dimmed).

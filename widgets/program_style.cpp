@@ -147,25 +147,16 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         painter->restore();
         return;
     }
-    if (element == PE_FrameFocusRect && !option->state.testFlag(State_KeyboardFocusChange)) {
-        // Fusion shows the focus only once a key moved it in the window; here it always shows, in a
-        // window opened by a key as well, so the user sees where the keys go before pressing Tab.
-        if (const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option)) {
-            QStyleOptionFocusRect shown = *focus;
-            shown.state |= State_KeyboardFocusChange;
-            return QProxyStyle::drawPrimitive(element, &shown, painter, widget);
-        }
+    if (element == PE_FrameFocusRect) {
+        // Fusion shows the focus only once a key moved it in the window, in a pale shade of the selection;
+        // here it always shows, in a window opened by a key as well, in a colour that stands out.
+        return drawFocusRing(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), painter);
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_PanelButtonCommand && option->state.testFlag(State_HasFocus)) {
         // Fusion gives the default button and the focused one the same edge: a ring inside the button
         // tells which one has the keys.
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
-        painter->restore();
+        drawFocusRing(QRectF(option->rect).adjusted(3.5, 3.5, -3.5, -3.5), painter);
     }
     // In high contrast every field and frame has a visible edge, whatever Fusion derives from black.
     if (scheme_ == ColourScheme::HighContrast &&
@@ -176,11 +167,15 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
+    if (element == PE_FrameLineEdit && option->state.testFlag(State_HasFocus)) {
+        // A field with the keys has the focus colour's edge, as lists and buttons do.
+        drawFocusRing(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), painter);
+    }
     if (element == PE_Frame && option->state.testFlag(State_HasFocus) &&
         qobject_cast<const QAbstractScrollArea*>(widget) != nullptr) {
-        // A list, a tree or a text with the keys has its edge in the highlight colour, empty or not.
+        // A list, a tree or a text with the keys has its edge in the focus colour, empty or not.
         painter->save();
-        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setPen(accentColour(scheme_, Accent::Focus));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
@@ -204,13 +199,14 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
         painter->restore();
         return;
     }
-    if (element == CE_TabBarTabLabel && option->state.testFlag(State_HasFocus) &&
-        !option->state.testFlag(State_KeyboardFocusChange)) {
-        // The tab with the keys shows its focus as every other control does, before any Tab as well.
+    if (element == CE_TabBarTabLabel && option->state.testFlag(State_HasFocus)) {
+        // The tab with the keys shows the ring every other control shows (Fusion draws its own only after
+        // a Tab, and past this style).
         if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
-            QStyleOptionTab shown = *tab;
-            shown.state |= State_KeyboardFocusChange;
-            return QProxyStyle::drawControl(element, &shown, painter, widget);
+            QStyleOptionTab label = *tab;
+            label.state &= ~State_HasFocus;
+            QProxyStyle::drawControl(element, &label, painter, widget);
+            return drawFocusRing(QRectF(tab->rect).adjusted(3.5, 3.5, -3.5, -3.5), painter);
         }
     }
     if (element == CE_Splitter) {
@@ -218,6 +214,16 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void ProgramStyle::drawFocusRing(const QRectF& ring, QPainter* painter) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(accentColour(scheme_, Accent::Focus), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(ring, 2, 2);
+    painter->restore();
 }
 
 void ProgramStyle::apply(ColourScheme scheme)

@@ -38,6 +38,9 @@ public:
     static QColor accent(Accent accent);
 
 private:
+    // The ring that shows where the keyboard focus is.
+    void drawFocusRing(const QRectF& ring, QPainter* painter) const;
+
     ColourScheme scheme_;
 };
 

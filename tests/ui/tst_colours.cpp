@@ -189,6 +189,33 @@ private slots:
             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(ratio, 0, 'f', 2)));
     }
 
+    // The focus ring is no text, yet it must stand out from whatever control it is drawn on (3:1).
+    void focusStandsOutFromItsControl_data()
+    {
+        QTest::addColumn<QColor>("focus");
+        QTest::addColumn<QColor>("background");
+        for (const auto& [schemeName, scheme] :
+             {std::pair{"light", ColourScheme::Light}, std::pair{"dark", ColourScheme::Dark},
+              std::pair{"high contrast", ColourScheme::HighContrast}}) {
+            const QPalette palette = widgets::schemePalette(scheme);
+            const QColor focus = widgets::accentColour(scheme, Accent::Focus);
+            QTest::addRow("%s: button", schemeName) << focus << palette.color(QPalette::Button);
+            QTest::addRow("%s: list", schemeName) << focus << palette.color(QPalette::Base);
+            QTest::addRow("%s: window", schemeName) << focus << palette.color(QPalette::Window);
+            QTest::addRow("%s: selected row", schemeName) << focus << palette.color(QPalette::Highlight);
+            QTest::addRow("%s: ribbon", schemeName) << focus << widgets::accentColour(scheme, Accent::RibbonGroup);
+        }
+    }
+    void focusStandsOutFromItsControl()
+    {
+        QFETCH(QColor, focus);
+        QFETCH(QColor, background);
+        const double ratio = widgets::contrastRatio(focus, background);
+        QVERIFY2(
+            ratio >= 3.0,
+            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(focus.name(), background.name()).arg(ratio, 0, 'f', 2)));
+    }
+
     // The dark and high-contrast schemes really are what they say, and differ from the light one.
     void schemesAreDarkOrLightAsNamed()
     {

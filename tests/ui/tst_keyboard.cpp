@@ -311,6 +311,31 @@ private slots:
         QCOMPARE(messages->messages, QStringList());
     }
 
+    // A sheet chosen by its keys takes the keys: its first control has them, ready for the arrows.
+    void theSheetChosenTakesTheKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("documents") << "Alt D D"
+                                   << "TreeView2";
+        QTest::newRow("vehicles") << "Alt F S"
+                                  << "DBGrid6";
+        QTest::newRow("policies") << "Alt F P"
+                                  << "PolicyGrid";
+        QTest::newRow("my documents") << "Alt D M"
+                                      << "TreeView1";
+        QTest::newRow("declarations") << "Alt E V"
+                                      << "DBGrid4";
+    }
+    void theSheetChosenTakesTheKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focused);
+        press(keys);
+        QCOMPARE(objectNameOf(keyTarget()), focused);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
     // The badges show the letters of what can be picked: the shown page tabs, then the page's buttons.
     void badgesShowTheLettersOnOffer()
     {
@@ -755,6 +780,9 @@ private slots:
         const auto pick = [&otherName](QWidget& window) {
             auto* wanted = window.findChild<QRadioButton*>(otherName);
             QVERIFY(wanted != nullptr);
+            // The window opens with the keys on the scheme in force.
+            const auto* focused = qobject_cast<const QRadioButton*>(QApplication::focusWidget());
+            QVERIFY(focused != nullptr && focused->isChecked());
             // The schemes are listed one under another: the arrows move the choice along them.
             for (const char* arrow : {"Down", "Up"}) {
                 for (int step = 0; step < 2 && !wanted->isChecked(); ++step)

@@ -31,7 +31,10 @@ ColoursWindow::ColoursWindow(ColourChoice current, QWidget* parent) : QDialog(pa
     note->setObjectName(QStringLiteral("ColoursNote"));
     note->setWordWrap(true);
     layout->addWidget(note);
-    (current == ColourChoice::Light ? light_ : current == ColourChoice::Dark ? dark_ : system_)->setChecked(true);
+    QRadioButton* chosen = current == ColourChoice::Light ? light_ : current == ColourChoice::Dark ? dark_ : system_;
+    chosen->setChecked(true);
+    // The keys start on the choice in force, as in any group of choices: Space there changes nothing.
+    chosen->setFocus(Qt::OtherFocusReason);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("ColoursButtons"));

@@ -197,8 +197,23 @@ QAction* Tgl::action(const RibbonCommand& command) const
 
 void Tgl::showSheet(int n)
 {
-    if (n >= 0 && n < pages_->count())
-        pages_->setCurrentIndex(n);
+    if (n < 0 || n >= pages_->count())
+        return;
+    pages_->setCurrentIndex(n);
+    // The keys follow the user to the sheet chosen, unless they are in it already: its first control
+    // takes them, so the arrows work in its list at once.
+    QWidget* sheet = pages_->widget(n);
+    const QWidget* focused = focusWidget();
+    if (focused != nullptr && sheet->isAncestorOf(focused))
+        return;
+    // The sheet's controls lie in the window's Tab order where they were placed, not next to the sheet.
+    for (QWidget* next = sheet->nextInFocusChain(); next != sheet; next = next->nextInFocusChain()) {
+        if (sheet->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 && next->focusProxy() == nullptr &&
+            next->isEnabled() && next->isVisibleTo(sheet)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 int Tgl::currentSheet() const
