@@ -21,6 +21,9 @@ PasswordPrompt passwordDialog(QWidget* parent)
         if (auto* field = dialog.findChild<QLineEdit*>()) {
             field->setObjectName(QStringLiteral("RegisterPasswordText"));
             field->setAccessibleName(QStringLiteral("Hasło"));
+            field->setAccessibleDescription(
+                QStringLiteral("Hasło nie jest nigdzie zapisywane; Enter łączy z "
+                               "serwerem, Esc rezygnuje"));
         }
         return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     };

@@ -47,6 +47,7 @@ BrowserSheet::BrowserSheet(QWidget* parent) : QWidget(parent)
     browser_ = new QWidget(this);
     browser_->setObjectName(QStringLiteral("WebBrowser1"));
     browser_->setAccessibleName(QStringLiteral("Przeglądarka"));
+    browser_->setAccessibleDescription(QStringLiteral("Strona serwisu wybranego na wstążce"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +116,7 @@ void BrowserSheet::replaceBrowser(QWidget* browser)
 {
     browser->setObjectName(QStringLiteral("WebBrowser1"));
     browser->setAccessibleName(QStringLiteral("Przeglądarka"));
+    browser->setAccessibleDescription(QStringLiteral("Strona serwisu wybranego na wstążce"));
     delete layout()->replaceWidget(browser_, browser);
     delete browser_;
     browser_ = browser;

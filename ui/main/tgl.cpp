@@ -182,6 +182,9 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                          [this] {
                              return listOnSheet(currentSheet(), *features_, soft.isEmpty() ? buildTitle_ : soft);
                          }});
+    // Until a sheet takes them, the keys start on the ribbon's pages, not on the title bar's buttons.
+    if (auto* tabs = ribbon_->findChild<QTabBar*>(QStringLiteral("RibbonTabs")))
+        tabs->setFocus(Qt::OtherFocusReason);
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
