@@ -145,6 +145,8 @@ void CatalogueSheet::addSplitter()
     splitter_->setStretchFactor(1, 1);
     static_cast<QHBoxLayout*>(layout())->setStretchFactor(splitter_, 1);
     splitter_->setSizes({treePanelWidth, qMax(1, width() - treePanelWidth)});
+    // On show at once, not on the layout's next pass, so the tree can take the keys as start-up ends.
+    splitter_->show();
 }
 
 void CatalogueSheet::setTextSize(int points)

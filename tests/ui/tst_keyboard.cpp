@@ -185,7 +185,6 @@ class KeyboardTest : public QObject {
     std::unique_ptr<test::ShellRecorder> shell;
     std::unique_ptr<test::HttpServer> http;
     std::unique_ptr<Program> program;
-    QString startFocus;  // the control with the keys once the window is up
 
     ui::Ribbon* ribbon() const { return program->gl.AdvToolBarPager1(); }
     ui::KeyTips* tips() const { return program->gl.keyTips(); }
@@ -240,7 +239,6 @@ private slots:
         program->gl.show();
         mainWindow = &program->gl;
         QVERIFY(QTest::qWaitForWindowExposed(&program->gl));
-        startFocus = objectNameOf(program->gl.focusWidget());
         QCOMPARE(messages->messages, QStringList());
     }
 
@@ -312,9 +310,6 @@ private slots:
         QCOMPARE(int(tips()->level()), level);
         QCOMPARE(messages->messages, QStringList());
     }
-
-    // The keys start on the ribbon's pages when no sheet has taken them, never on the title bar's buttons.
-    void theKeysStartOnTheRibbon() { QCOMPARE(startFocus, QStringLiteral("RibbonTabs")); }
 
     // A sheet chosen by its keys takes the keys: its first control has them, ready for the arrows.
     void theSheetChosenTakesTheKeys_data()

@@ -99,6 +99,34 @@ private slots:
         QCOMPARE(program->gl.policies()->PolicyGrid()->rowCount(), 6);
     }
 
+    // Once started, the keys are in the first sheet's first control, ready for the arrows, never on the
+    // title bar's buttons.
+    void theKeysStartInTheSheetShown_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("documents") << "WERANT 2015 - DERAVOV DAVIZURODODO"
+                                   << "TreeView2";
+        QTest::newRow("declarations") << "WERANT 2015 - DEKLARACJE"
+                                      << "DBGrid4";
+        QTest::newRow("fleet") << "WERANT 2015 - TRANSPORT"
+                               << "DBGrid6";
+        QTest::newRow("every page") << "Trovix ZR"
+                                    << "TreeView2";
+    }
+    void theKeysStartInTheSheetShown()
+    {
+        QFETCH(QString, edition);
+        QFETCH(QString, focused);
+        program.reset();
+        program = std::make_unique<Program>(dir.path(), edition);
+        program->gl.showAtStart();
+        QVERIFY(QTest::qWaitForWindowActive(&program->gl));
+        QCOMPARE(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->objectName() : QString(),
+                 focused);
+        QCOMPARE(messages->messages, QStringList());
+    }
+
     void ribbonTabChangesButtonsButNotTheSheet()
     {
         QCOMPARE(program->gl.currentSheet(), 4);

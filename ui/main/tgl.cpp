@@ -34,7 +34,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -182,9 +181,6 @@ void Tgl::setUp(data::Tfdb& fdb, Features& features)
                          [this] {
                              return listOnSheet(currentSheet(), *features_, soft.isEmpty() ? buildTitle_ : soft);
                          }});
-    // Until a sheet takes them, the keys start on the ribbon's pages, not on the title bar's buttons.
-    if (auto* tabs = ribbon_->findChild<QTabBar*>(QStringLiteral("RibbonTabs")))
-        tabs->setFocus(Qt::OtherFocusReason);
 }
 
 QToolButton* Tgl::ribbonButton(const QString& page, const QString& name) const
@@ -203,11 +199,16 @@ void Tgl::showSheet(int n)
     if (n < 0 || n >= pages_->count())
         return;
     pages_->setCurrentIndex(n);
-    // The keys follow the user to the sheet chosen, unless they are in it already: its first control
+    focusSheet();
+}
+
+void Tgl::focusSheet()
+{
+    // The keys follow the user to the sheet shown, unless they are in it already: its first control
     // takes them, so the arrows work in its list at once.
-    QWidget* sheet = pages_->widget(n);
+    QWidget* sheet = pages_->currentWidget();
     const QWidget* focused = focusWidget();
-    if (focused != nullptr && sheet->isAncestorOf(focused))
+    if (sheet == nullptr || (focused != nullptr && sheet->isAncestorOf(focused)))
         return;
     // The sheet's controls lie in the window's Tab order where they were placed, not next to the sheet.
     for (QWidget* next = sheet->nextInFocusChain(); next != sheet; next = next->nextInFocusChain()) {
@@ -325,6 +326,8 @@ void Tgl::FormShow()
     // 14. The category tree, looked up in the current folder; a missing file leaves the tree empty.
     if (QFile::exists(choices.treeFile))
         features_->catalogue->loadCategoryTree(choices.treeFile);
+    // The sheet's controls are all on show now (the tree once it is read).
+    focusSheet();
 }
 
 QString Tgl::manualPage(int n)

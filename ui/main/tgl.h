@@ -75,7 +75,7 @@ public:
     // The action of `command`.
     QAction* action(const RibbonCommand& command) const;
 
-    // Makes sheet `n` (0 to 9) the visible sheet; the only navigation between sheets.
+    // Makes sheet `n` (0 to 9) the visible sheet, with the keys in it; the only navigation between sheets.
     void showSheet(int n);
     int currentSheet() const;
 
@@ -108,6 +108,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Gives the keys to the first control of the sheet shown, unless they are in it already.
+    void focusSheet();
     void closeButtonClick();
     // Ctrl+F1 folds the ribbon; Ctrl+Tab, Ctrl+PgDn and their reverses go from page tab to page tab;
     // Ctrl+Q and Ctrl+W end the program as the close button does.
