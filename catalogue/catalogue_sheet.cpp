@@ -94,8 +94,7 @@ CatalogueSheet::CatalogueSheet(data::Tfdb& fdb, Tszukdok& szukdok, Retriever& re
     switch_->setObjectName(QStringLiteral("AdvSmoothSlider2"));
     switch_->setAccessibleName(QStringLiteral("Wielkość liter"));
     switch_->setAccessibleDescription(
-        QStringLiteral("Przełącza listę dokumentów między mniejszymi a większymi "
-                       "literami"));
+        QStringLiteral("Przełącza drzewo kategorii i listę dokumentów między mniejszymi a większymi literami"));
     connect(switch_, &TwoPositionSwitch::clicked, this, guarded([this] { AdvSmoothSlider1Click(); }));
 
     auto* collapse = new QPushButton(QStringLiteral("Zwiń kategorie"), treePanel_);

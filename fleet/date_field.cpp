@@ -75,7 +75,7 @@ bool DateField::holdsDate() const
 
 void DateField::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) ||
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) ||
         (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
         showCalendar();
         return;

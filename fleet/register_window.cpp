@@ -28,7 +28,6 @@ QPushButton* button(const char* name, const QString& caption, const QString& des
     made->setObjectName(QLatin1String(name));
     made->setAccessibleName(caption);
     made->setAccessibleDescription(description);
-    made->setAutoDefault(false);
     return made;
 }
 
@@ -60,7 +59,8 @@ RegisterWindow::RegisterWindow(data::Tfdb& fdb, QString kept, std::function<void
         this);
     QPushButton* closeButton = button("RegisterClose", QStringLiteral("Zamknij"),
                                       QStringLiteral("Zamyka okno bez zapisywania adresu (Esc)"), this);
-    // Enter saves the address typed; Esc closes the window and keeps the address saved before.
+    // Enter saves the address typed (on another button, Enter presses that one); Esc closes the window
+    // and keeps the address saved before.
     saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, guarded([this] { RegisterSaveClick(); }));
     connect(importButton, &QPushButton::clicked, this, guarded([this] { RegisterImportClick(); }));

@@ -120,7 +120,7 @@ void Tdauta::build()
             typ_->setAccessibleName(QStringLiteral("Typ"));
             typ_->setAccessibleDescription(
                 QStringLiteral("Pole pomocnicze, niezapisywane w rejestrze: wpisany "
-                               "tekst zostaje w nim do następnego otwarcia okna"));
+                               "tekst zostaje w nim także przy następnym otwarciu okna"));
             auto* typLabel = new QLabel(QStringLiteral("Typ"), page);
             typLabel->setBuddy(typ_);
             form->addRow(typLabel, typ_);
@@ -160,7 +160,6 @@ void Tdauta::build()
     cancel_->setObjectName(QStringLiteral("AdvGlowButton26"));
     cancel_->setAccessibleName(QStringLiteral("Anuluj"));
     cancel_->setAccessibleDescription(QStringLiteral("Zamyka okno bez zapisywania zmian (Esc)"));
-    cancel_->setAutoDefault(false);
     connect(ok_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton25Click(); }));
     connect(cancel_, &QPushButton::clicked, this, guarded([this] { AdvGlowButton26Click(); }));
 

@@ -9,6 +9,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -106,8 +108,8 @@ QString AboutWindow::shownValue(const QString& caption) const
 
 namespace {
 
-// A value the keys can reach: it is selected whole when the keys come to it, ready for Ctrl+C and
-// showing where the keys are, and let go when they leave.
+// A value the keys can reach: it is selected whole when the keys come to it, ready for Ctrl+C, and let
+// go when they leave; while it has them, the focus ring is round it.
 class SelectableValue : public QLabel {
 public:
     using QLabel::QLabel;
@@ -125,6 +127,17 @@ protected:
         if (event->reason() != Qt::PopupFocusReason)
             setSelection(0, 0);
     }
+    // The selection's shade is faint: the style's focus ring shows where the keys are.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect ring;
+        ring.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, ring);
+    }
 };
 
 }  // namespace
@@ -139,6 +152,8 @@ void AboutWindow::addRow(const QString& caption, const QString& name, const QStr
     field->setText(value.isEmpty() ? QStringLiteral("—") : value);
     field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     field->setFocusPolicy(Qt::StrongFocus);
+    // Room for the focus ring round the text.
+    field->setContentsMargins(3, 1, 3, 1);
     // Whole on one line: a wrapped label in the form was given the height of one line, which cut a path
     // or the edition's name after its first part.
     field->setWordWrap(false);

@@ -25,7 +25,6 @@ QPushButton* button(const QString& objectName, const QString& caption, const QSt
     result->setObjectName(objectName);
     result->setAccessibleName(caption);
     result->setAccessibleDescription(description);
-    result->setAutoDefault(false);
     return result;
 }
 
@@ -55,6 +54,9 @@ DownloadWindow::DownloadWindow(Downloader& downloader, QWidget* parent)
     setObjectName(QStringLiteral("WebCopy1Progress"));
     setWindowTitle(QStringLiteral("Pobieranie"));
     setModal(false);
+    // A stray Enter never stops a download: "Anuluj" is pressed only on purpose. The other buttons take
+    // Enter when they have the keys.
+    cancel_->setAutoDefault(false);
     status_->setObjectName(QStringLiteral("status"));
     status_->setWordWrap(true);
     notice_->setObjectName(QStringLiteral("notice"));

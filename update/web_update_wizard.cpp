@@ -110,7 +110,7 @@ WebUpdateWizard::WebUpdateWizard(WebUpdate& update, QWidget* parent)
         QStringLiteral("Warunki licencji nowej wersji; menu podręczne otwiera ten tekst w edytorze"));
     accept_->setAccessibleDescription(QStringLiteral("Zgoda na licencję: dopiero po niej aktualizacja się pobiera"));
     refuse_->setAccessibleDescription(
-        QStringLiteral("Brak zgody na licencję: kreator zakończy się bez pobierania czegokolwiek"));
+        QStringLiteral("Brak zgody na licencję: kreator zakończy się bez pobierania plików"));
     components_->setAccessibleDescription(QStringLiteral("Pliki nowej wersji z ich wielkością"));
     nextButton_->setAccessibleDescription(QStringLiteral("Następny krok kreatora (Enter)"));
     cancelButton_->setAccessibleDescription(
@@ -234,12 +234,12 @@ void WebUpdateWizard::showPage(Page page, const QString& caption, std::function<
     nextButton_->setText(caption);
     nextButton_->setAccessibleName(caption);
     nextButton_->setEnabled(true);
-    nextButton_->setVisible(page != Page::Download);
     cancelButton_->setVisible(page == Page::Download);
-    // A page without a control of its own is given the keys when the page before had them: they go to the
-    // button shown instead, where the user can see them.
+    nextButton_->setVisible(page != Page::Download);
+    // The keys may be left on a page without a control of its own or on the button just hidden: they go
+    // to the button shown instead, where the user can see them.
     const QWidget* focused = focusWidget();
-    if (focused == nullptr || focused->focusPolicy() == Qt::NoFocus)
+    if (focused == nullptr || focused->focusPolicy() == Qt::NoFocus || !focused->isVisible())
         (page == Page::Download ? cancelButton_ : nextButton_)->setFocus(Qt::OtherFocusReason);
     if (autoAdvance && autoRun_)
         autoRunTimer_->start(autoRunDelayMs_);

@@ -50,7 +50,7 @@ struct AccentColours {
 
 constexpr AccentColours accents[] = {
     {Accent::ExpiredRow, 0xf6c6c6, 0x6b2a2a, 0x5a0000},
-    {Accent::DueRow, 0xffe39b, 0x5c4a12, 0x403000},
+    {Accent::DueRow, 0xffe39b, 0x5c4a12, 0x382a00},
     {Accent::Banner, 0xffe39b, 0x5c4a12, 0xffff00},
     {Accent::BannerText, 0x3a2a00, 0xffe39b, 0x000000},
     {Accent::TitleBarTop, 0xf7f8fa, 0x363b43, 0x000000},
@@ -59,9 +59,9 @@ constexpr AccentColours accents[] = {
     {Accent::RibbonGroup, 0xf4f5f7, 0x353a42, 0x000000},
     {Accent::RibbonGroupText, 0x4a5561, 0xb9c0c8, 0xffffff},
     {Accent::Border, 0xb3bbc4, 0x555c66, 0xffffff},
-    {Accent::Hover, 0xfdf3d3, 0x4d4220, 0x003a40},
+    {Accent::Hover, 0xfdf3d3, 0x4d4220, 0x002a30},
     {Accent::HoverBorder, 0xe3c26f, 0xa8893a, 0x1aebff},
-    {Accent::Pressed, 0xf7dc93, 0x6b5a24, 0x00545c},
+    {Accent::Pressed, 0xf7dc93, 0x6b5a24, 0x003038},
     {Accent::PressedBorder, 0xc9a440, 0xc9a440, 0xffff00},
     {Accent::ApplicationLight, 0xffffff, 0x5a616b, 0x000000},
     {Accent::ApplicationDark, 0xb8c0c9, 0x2b2f36, 0x000000},

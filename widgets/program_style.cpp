@@ -154,8 +154,8 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element == PE_PanelButtonCommand && option->state.testFlag(State_HasFocus)) {
-        // Fusion gives the default button and the focused one the same edge: a ring inside the button
-        // tells which one has the keys.
+        // Fusion draws no focus ring on a button, only an edge that the default button has as well: a
+        // ring inside the button tells which one has the keys.
         drawFocusRing(QRectF(option->rect).adjusted(3.5, 3.5, -3.5, -3.5), painter);
     }
     // In high contrast every field and frame has a visible edge, whatever Fusion derives from black.

@@ -56,6 +56,7 @@ public:
             failures_.append(nameOf(at_) + QStringLiteral(": the focus does not show"));
     }
     const QStringList& failures() const { return failures_; }
+    void fail(const QString& failure) { failures_.append(failure); }
 
 private:
     void told(QWidget* control)
@@ -107,12 +108,20 @@ inline QStringList tabRound(FocusStops& stops)
         if (at == last)
             continue;
         stops.leave();
-        if (at == nullptr || at == first)
+        if (at == first)
+            return reached;
+        if (at == nullptr)
             break;
         reached.append(nameOf(at));
         stops.arrive(at);
         last = at;
     }
+    // A window of one control keeps the keys on it; past the first, a control that keeps Tab for good, or
+    // a focus lost on the way, leaves a keyboard user stuck.
+    if (last == first && first->window()->focusWidget() == first)
+        return reached;
+    stops.fail(QStringLiteral("Tab does not come round to %1: it stays at %2 after %3")
+                   .arg(nameOf(first), nameOf(first->window()->focusWidget()), reached.join(QStringLiteral(", "))));
     return reached;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What a screen reader gets from the program's window over the accessibility bus (AT-SPI):
-accessibility_check.py <application name> vehicles|documents, the window showing that sheet with its
-list holding the keyboard. Checks that the window is a frame, that every control on show has a name and
+accessibility_check.py <application name> vehicles|documents <process id>, the window showing that
+sheet with its list holding the keyboard. Checks that the window is a frame, that every control on show has a name and
 a description and every ribbon button tells its keys, that the status bar tells the count of the list's
 rows (the vehicles, or the documents shown of all), that the list's current cell is announced by its
 text, and on the vehicle sheet that the expiry banner's name is its reminders."""
@@ -12,7 +12,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 TITLE = "Trovix ZR"
 CONTROLS = {
@@ -22,13 +22,19 @@ CONTROLS = {
 }
 
 
-def application(name):
+def application(name, pid):
+    """The program of process `pid` on the bus; one that ended a moment ago may still be listed, and
+    asking it anything fails."""
     for _ in range(60):
         desktop = Atspi.get_desktop(0)
         for index in range(desktop.get_child_count()):
-            candidate = desktop.get_child_at_index(index)
-            if candidate is not None and candidate.get_name() == name and candidate.get_child_count() > 0:
-                return candidate
+            try:
+                candidate = desktop.get_child_at_index(index)
+                if candidate is not None and candidate.get_name() == name and \
+                        candidate.get_process_id() == pid and candidate.get_child_count() > 0:
+                    return candidate
+            except GLib.Error:
+                continue
         time.sleep(0.5)
     return None
 
@@ -95,8 +101,11 @@ def current_cell_told(nodes, list_name):
 
 
 def main():
-    app = application(sys.argv[1])
+    if len(sys.argv) != 4 or sys.argv[2] not in ("vehicles", "documents"):
+        print("usage: accessibility_check.py <application name> vehicles|documents <process id>")
+        return 2
     sheet = sys.argv[2]
+    app = application(sys.argv[1], int(sys.argv[3]))
     if app is None:
         print("the program is not on the accessibility bus")
         return 1

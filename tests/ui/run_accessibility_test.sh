@@ -21,7 +21,7 @@ for run in "7 vehicles" "0 documents"; do
     echo "== $kind"
     "$subject" "$sheet" > "$work/subject-$kind.log" 2>&1 &
     pid=$!
-    /usr/bin/python3 "$here/accessibility_check.py" accessibility_subject "$kind" || status=1
+    /usr/bin/python3 "$here/accessibility_check.py" accessibility_subject "$kind" "$pid" || status=1
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 done

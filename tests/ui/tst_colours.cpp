@@ -204,6 +204,11 @@ private slots:
             QTest::addRow("%s: window", schemeName) << focus << palette.color(QPalette::Window);
             QTest::addRow("%s: selected row", schemeName) << focus << palette.color(QPalette::Highlight);
             QTest::addRow("%s: ribbon", schemeName) << focus << widgets::accentColour(scheme, Accent::RibbonGroup);
+            QTest::addRow("%s: button under the pointer", schemeName)
+                << focus << widgets::accentColour(scheme, Accent::Hover);
+            QTest::addRow("%s: pressed button", schemeName) << focus << widgets::accentColour(scheme, Accent::Pressed);
+            QTest::addRow("%s: expired row", schemeName) << focus << widgets::accentColour(scheme, Accent::ExpiredRow);
+            QTest::addRow("%s: row due soon", schemeName) << focus << widgets::accentColour(scheme, Accent::DueRow);
         }
     }
     void focusStandsOutFromItsControl()

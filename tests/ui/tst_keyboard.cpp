@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -252,6 +253,7 @@ private slots:
         program->gl.showSheet(ui::Tgl::emptySheet);
         program->gl.setFocus();
         messages->messages.clear();
+        messages->answer = QMessageBox::Ok;
         shell->opened.clear();
         shell->started.clear();
     }
@@ -773,6 +775,11 @@ private slots:
     void coloursByKeys()
     {
         const ui::ColourChoice before = ui::loadColourChoice();
+        // The settings file outlives the run: the choice there before is put back however the test ends.
+        const auto putBack = qScopeGuard([before] {
+            ui::saveColourChoice(before);
+            ui::applyColourChoice(before);
+        });
         const ui::ColourChoice other =
             before == ui::ColourChoice::Dark ? ui::ColourChoice::Light : ui::ColourChoice::Dark;
         const QString otherName =
@@ -807,8 +814,6 @@ private slots:
         QVERIFY(taken.answered());
         QCOMPARE(taken.leftOpen(), QString());
         QCOMPARE(ui::loadColourChoice(), other);
-        ui::saveColourChoice(before);
-        ui::applyColourChoice(before);
         QCOMPARE(messages->messages, QStringList());
     }
 
@@ -834,7 +839,6 @@ private slots:
         messages->answer = QMessageBox::Yes;
         const WhenOpen restored(QStringLiteral("BackupsWindow"), [](QWidget&) { press(QStringLiteral("Return Esc")); });
         press(QStringLiteral("Alt U K"));
-        messages->answer = QMessageBox::Ok;
         QVERIFY(restored.answered());
         QCOMPARE(restored.leftOpen(), QString());
         QCOMPARE(messages->messages.size(), 2);
@@ -848,6 +852,8 @@ private slots:
     void registerByKeys()
     {
         const QString before = ui::RegisterSetting::load();
+        // A register address left behind would be linked to at the next start.
+        const auto putBack = qScopeGuard([before] { ui::RegisterSetting::save(before); });
         const QString typed = QStringLiteral("postgresql://biuro@127.0.0.1/rejestr");
         const auto type = [&typed] {
             press(QStringLiteral("Ctrl+A Backspace"));
@@ -875,7 +881,6 @@ private slots:
         QCOMPARE(saved.leftOpen(), QString());
         QCOMPARE(ui::RegisterSetting::load(), typed);
         QCOMPARE(messages->messages, QStringList{"Od następnego uruchomienia pojazdy będą w rejestrze na serwerze."});
-        ui::RegisterSetting::save(before);
     }
 
     // Tab goes round every control of the window in reading order: the title bar, the ribbon's tabs, its

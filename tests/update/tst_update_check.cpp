@@ -438,6 +438,7 @@ private slots:
         test::FocusStops stops;
         QList<int> answered;
         bool enterWaitedForAChoice = false;
+        QString downloadFocus;  // where the keys are once the download starts
         const auto key = [&wizard](Qt::Key pressed) {
             QWidget* target = QApplication::focusWidget();
             QTest::keyClick(target != nullptr ? target : &wizard, pressed);
@@ -464,6 +465,8 @@ private slots:
                 QVERIFY(accept->isChecked());
             }
             key(Qt::Key_Return);
+            if (page == Components)
+                downloadFocus = test::nameOf(QApplication::focusWidget());
         });
         typist.start(20);
         run(*check);
@@ -480,6 +483,8 @@ private slots:
         }
         QCOMPARE(answered, (QList<int>{Result, WhatsNew, License, Components, Last}));
         QVERIFY(enterWaitedForAChoice);
+        // "Dalej", which had the keys, is hidden while the files come: they go to "Anuluj".
+        QCOMPARE(downloadFocus, QStringLiteral("CancelButton"));
         QCOMPARE(wizard.outcome(), Outcome::Installed);
         QCOMPARE(read(inProgram("werant")), QByteArray("program 1.1.0"));
     }
