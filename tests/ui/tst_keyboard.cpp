@@ -771,6 +771,63 @@ private slots:
         QVERIFY2(stops.failures().isEmpty(), qPrintable(stops.failures().join(QStringLiteral("; "))));
     }
 
+    // Enter on a button with the keys presses that button, not the window's default one: "Zamknij" or
+    // "Anuluj" reached by Tab closes the window with nothing saved, restored or asked.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("register") << "RegisterWindow"
+                                  << ""
+                                  << ""
+                                  << "Alt U R"
+                                  << "RegisterClose";
+        QTest::newRow("vehicle") << "dauta"
+                                 << "Alt F S"
+                                 << "AdvGlowButton40"
+                                 << "Space"
+                                 << "AdvGlowButton26";
+        QTest::newRow("backups") << "BackupsWindow"
+                                 << ""
+                                 << ""
+                                 << "Alt U K"
+                                 << "CloseButton";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, before);
+        QFETCH(QString, from);
+        QFETCH(QString, keys);
+        QFETCH(QString, button);
+        press(before);
+        if (!from.isEmpty())
+            program->gl.findChild<QWidget*>(from)->setFocus(Qt::TabFocusReason);
+        const QString registerBefore = ui::RegisterSetting::load();
+        const int vehicles = program->fdb.adauta.recordCount();
+        const qsizetype copies = program->features.backups->copies().size();
+        QString reached;
+        const WhenOpen opened(window, [&button, &reached](QWidget& shown) {
+            for (int step = 0; step < 40 && objectNameOf(QApplication::focusWidget()) != button; ++step)
+                press(QStringLiteral("Tab"));
+            reached = objectNameOf(QApplication::focusWidget());
+            if (auto* typed = shown.findChild<QLineEdit*>(QStringLiteral("RegisterUri")))
+                typed->setText(QStringLiteral("postgresql://biuro@127.0.0.1/inny"));
+            press(QStringLiteral("Return"));
+        });
+        press(keys);
+        QVERIFY(opened.answered());
+        QCOMPARE(reached, button);
+        QCOMPARE(opened.leftOpen(), QString());
+        QCOMPARE(messages->messages, QStringList());
+        QCOMPARE(ui::RegisterSetting::load(), registerBefore);
+        QCOMPARE(program->fdb.adauta.recordCount(), vehicles);
+        QCOMPARE(program->features.backups->copies().size(), copies);
+    }
+
     // "Kolory": the arrow keys pick a scheme, Enter keeps it, Esc leaves the colours as they were.
     void coloursByKeys()
     {
