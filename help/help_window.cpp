@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -32,7 +33,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
     setModal(false);
     // A window of its own, with the title bar's buttons of one: the manual stays open beside the program.
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    resize(1000, 700);
+    // Room for a page and its pictures, yet with the title bar well inside a small screen's top edge.
+    resize(QSize(1000, 700).boundedTo(screen()->availableGeometry().size() * 0.8));
 
     auto* side = new QWidget(this);
     auto* sideLayout = new QVBoxLayout(side);
