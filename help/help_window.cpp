@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,12 +81,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
     splitter->setSizes({260, 740});
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    QPushButton* close = buttons->button(QDialogButtonBox::Close);
-    close->setText(QStringLiteral("&Zamknij"));
-    close->setObjectName(QStringLiteral("ManualClose"));
-    close->setAccessibleName(QStringLiteral("Zamknij"));
-    close->setAccessibleDescription(QStringLiteral("Zamyka podręcznik (Esc)"));
-    close->setAutoDefault(false);
+    close_ = buttons->button(QDialogButtonBox::Close);
+    close_->setText(QStringLiteral("&Zamknij"));
+    close_->setObjectName(QStringLiteral("ManualClose"));
+    close_->setAccessibleName(QStringLiteral("Zamknij"));
+    close_->setAccessibleDescription(QStringLiteral("Zamyka podręcznik (Esc)"));
+    // Never the window's default button: Enter in the search field opens the first page found and must
+    // not close the manual as well. Enter on the button itself still presses it.
+    close_->setAutoDefault(false);
+    close_->installEventFilter(this);
     connect(buttons, &QDialogButtonBox::rejected, this, guarded([this] { reject(); }));
 
     auto* layout = new QVBoxLayout(this);
@@ -108,6 +112,19 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent)
                 }
             }));
     search({});
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == close_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            close_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void HelpWindow::showPage(const QString& name)

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTextBrowser;
 
 namespace werant::help {
@@ -31,6 +32,10 @@ public:
     QListWidget* Contents() const { return contents_; }
     QTextBrowser* PageView() const { return view_; }
 
+protected:
+    // Enter on "Zamknij" with the keys closes the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void display(const QString& name);
     // Opens the first page found and marks the first place that holds the searched words.
@@ -40,6 +45,7 @@ private:
     QLabel* listCaption_;
     QListWidget* contents_;
     QTextBrowser* view_;
+    QPushButton* close_;
     QString current_;
 };
 

@@ -31,8 +31,8 @@ int main(int argc, char** argv)
     if (sheet == werant::documents::CatalogueSheet::sheetNumber) {
         werant::documents::CatalogueSheet& catalogue = *program.features.catalogue;
         QTreeView* tree = catalogue.TreeView2();
-        tree->selectionModel()->setCurrentIndex(tree->model()->index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                               QItemSelectionModel::Rows);
+        tree->selectionModel()->setCurrentIndex(tree->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         catalogue.TreeView2Click();
         catalogue.DBGrid2()->setFocus();
     }

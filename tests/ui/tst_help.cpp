@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -271,6 +272,7 @@ private slots:
         QVERIFY2(listed.contains(QStringLiteral("Polisy i winiety")), qPrintable(listed.join(u',')));
         QVERIFY(!listed.contains(QStringLiteral("E-deklaracje")));
         QTest::keyClick(manual.SearchField(), Qt::Key_Return);
+        QVERIFY(manual.isVisible());
         QCOMPARE(manual.currentPage(), names(Manual::search(QStringLiteral("polisy"))).constFirst());
         QCOMPARE(manual.PageView()->textCursor().selectedText().toLower(), QStringLiteral("polisy"));
         // A phrase found nowhere says so; clearing it brings the table of contents back.
@@ -281,6 +283,13 @@ private slots:
         manual.SearchField()->clear();
         QCOMPARE(manual.Contents()->count(), Manual::pages().size());
         QTest::keyClick(&manual, Qt::Key_Escape);
+        QVERIFY(!manual.isVisible());
+        // Enter on "Zamknij" with the keys closes the manual.
+        manual.showPage(QStringLiteral("wprowadzenie"));
+        auto* close = manual.findChild<QPushButton*>(QStringLiteral("ManualClose"));
+        QVERIFY(close != nullptr);
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Return);
         QVERIFY(!manual.isVisible());
     }
 
