@@ -1,6 +1,7 @@
-// A vehicle deleted with "Usuń ", kept so that "Cofnij" can put it back: its row of `auta` copied from
-// auta.db just before the deletion, every column with its value and type (those the list does not show
-// too), and the place the list showed it at. "Usuń " deletes that row alone: the policy and vignette
+// A vehicle deleted with "Usuń ", kept so that "Cofnij" can put it back: its row of `auta` copied just
+// before the deletion, every column with its value (those the list does not show too; from auta.db with
+// each value's own type, or as the list read it from the register on the server), and the place the list
+// showed it at. "Usuń " deletes that row alone: the policy and vignette
 // tables keep their rows, which name a vehicle by its identifier, so they are the vehicle's again once
 // it is back under the same identifier.
 #pragma once
@@ -28,15 +29,23 @@ public:
     // The line of the bar that offers to put it back.
     QString notice() const;
 
-    // Writes the row back into auta.db under its identifier, every column as it was, and shows it in
-    // the list at its place as the current row. Throws, writing nothing, when another vehicle holds the
-    // identifier by now or the file refuses the row; the message names the vehicle, the file and why.
+    // Writes the row back under its identifier, every column as it was, and shows it in the list at its
+    // place as the current row. Throws, writing nothing, when another vehicle holds the identifier by
+    // now or the file or server refuses the row; the message names the vehicle and why.
     void restore(data::Tfdb& fdb) const;
 
 private:
     DeletedVehicle(data::RowCopy row, int position) : row_(std::move(row)), position_(position) {}
+    DeletedVehicle(QStringList columns, QVariantList values, int position)
+        : columns_(std::move(columns)), values_(std::move(values)), position_(position)
+    {}
+    QVariant value(const QString& column) const;
+    void restoreOnServer(data::Tfdb& fdb) const;
 
-    data::RowCopy row_;
+    std::optional<data::RowCopy> row_;
+    // On the server: the columns and the values the list read, without the server's bookkeeping.
+    QStringList columns_;
+    QVariantList values_;
     int position_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/fdb.h"
+#include "data/server_connection.h"
 #include "data/statement.h"
 
 #include <QSysInfo>
@@ -78,6 +79,11 @@ bool identifierHeld(const data::Connection& file, const QVariant& id)
     data::Statement holder(file, "select 1 from auta where cast(id as integer) = cast(? as integer)");
     holder.bind(1, id);
     return holder.step();
+}
+
+bool identifierHeld(const data::ServerConnection& server, const QVariant& id)
+{
+    return server.exec("SELECT 1 FROM auta WHERE id = $1", {id}).rows() > 0;
 }
 
 }  // namespace werant::fleet

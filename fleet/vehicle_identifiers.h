@@ -8,6 +8,7 @@
 
 namespace werant::data {
 class Connection;
+class ServerConnection;
 class Tfdb;
 }  // namespace werant::data
 
@@ -25,5 +26,7 @@ void advanceCounter(data::Tfdb& fdb);
 
 // Whether a vehicle in `file` (auta.db) holds the identifier `id`.
 bool identifierHeld(const data::Connection& file, const QVariant& id);
+// Whether a vehicle of the register on `server` holds the identifier `id`.
+bool identifierHeld(const data::ServerConnection& server, const QVariant& id);
 
 }  // namespace werant::fleet

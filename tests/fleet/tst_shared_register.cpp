@@ -49,7 +49,17 @@ const QString vehiclesTable = QStringLiteral(
     "RODZOPT VARCHAR(20), POJEMNOSC VARCHAR(10), LICZPAS VARCHAR(3), RODZPAL VARCHAR(15), "
     "SPALANIE VARCHAR(10), UWAGI TEXT, PRZEBIEG VARCHAR(10))");
 
-enum class Action { AddOk, AddCancel, TwoAdds, EditOk, EditUnchanged, Delete, EditEmpty, CtrlDeleteNotSaved };
+enum class Action {
+    AddOk,
+    AddCancel,
+    TwoAdds,
+    EditOk,
+    EditUnchanged,
+    Delete,
+    DeleteUndo,
+    EditEmpty,
+    CtrlDeleteNotSaved
+};
 
 // The policy tables as a program folder made by the program holds them.
 const QStringList policyTables{
@@ -143,7 +153,8 @@ class SharedRegisterTest : public QObject {
         }
         data::ServerConnection connection(uri);
         connection.connect();
-        const data::ServerResult result = connection.exec("SELECT id, \"NRREJ\", \"ROKPR\" FROM auta ORDER BY klucz");
+        const data::ServerResult result =
+            connection.exec("SELECT id, \"NRREJ\", \"ROKPR\" FROM auta ORDER BY id, klucz");
         QStringList rows;
         for (int row = 0; row < result.rows(); ++row) {
             QStringList cells;
@@ -288,6 +299,8 @@ private slots:
                 << Action::EditUnchanged << two << 9 << twoStored << "10" << QStringList();
             row("delete: at once, without a question")
                 << Action::Delete << two << 9 << QStringList{"8|WX 2002|1990"} << "9" << QStringList();
+            row("delete, Cofnij: the vehicle back under its identifier")
+                << Action::DeleteUndo << two << 9 << twoStored << "9" << QStringList();
             row("edit on an empty list") << Action::EditEmpty << QStringList() << 3 << QStringList() << "3"
                                          << QStringList{"Wybierz pojazd"};
             row("Ctrl+Delete never saved: the vehicle stays")
@@ -326,6 +339,11 @@ private slots:
             break;
         case Action::Delete:
             click(*sheet, "AdvGlowButton41");
+            break;
+        case Action::DeleteUndo:
+            click(*sheet, "AdvGlowButton41");
+            click(*sheet, "VehicleUndoButton");
+            QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 0);
             break;
         case Action::CtrlDeleteNotSaved:
             QTest::keyClick(sheet->DBGrid6(), Qt::Key_Delete, Qt::ControlModifier);
@@ -575,6 +593,27 @@ private slots:
         QVERIFY(checked);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(vehicles(Home::Server), QStringList{"7|WX 1001|1986"});
+    }
+
+    // "Cofnij" after another computer gave the deleted vehicle's identifier to one of its own, before
+    // this one heard of it: refused, the register as it is (the server would number the row anew, and
+    // the policies would stay with the other vehicle).
+    void shouldRefuseToPutBackAVehicleWhoseIdentifierWasTaken()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {"7, 'WX 1001', '1985'", "8, 'WX 2002', '1990'"}, 9);
+        startUp(Home::Server);
+        click(*sheet, "AdvGlowButton41");
+        data::ServerConnection other(uri);
+        other.connect();
+        other.execScript("INSERT INTO auta (id, \"NRREJ\") VALUES (7, 'WX 7777')");
+        auto* undo = sheet->findChild<QPushButton*>(QStringLiteral("VehicleUndoButton"));
+        QVERIFY(undo != nullptr && undo->isVisible());
+        undo->click();
+        QCOMPARE(errors, QStringList{"Nie można przywrócić pojazdu WX 1001: identyfikator 7 ma już inny pojazd. "
+                                     "Rejestr na serwerze został bez zmian."});
+        QCOMPARE(vehicles(Home::Server), (QStringList{"7|WX 7777|<null>", "8|WX 2002|1990"}));
     }
 
     void shouldShowVehiclesSavedOnAnotherComputer()
