@@ -95,6 +95,9 @@ void DeletedVehicle::restoreOnServer(data::Tfdb& fdb) const
         query.revert();
         throw Error(QStringLiteral("Nie można przywrócić pojazdu %1: %2. Rejestr na serwerze został bez zmian.")
                         .arg(name(), refusal.message()));
+    } catch (...) {
+        query.revert();
+        throw;
     }
 }
 

@@ -198,7 +198,8 @@ void VehicleSheet::VehicleUndoButtonClick()
         const widgets::BusyPointer busy;
         deleted->restore(fdb_);
     } catch (...) {
-        deleted_ = std::move(deleted);
+        // Offered again, bar and all: reading the list again on the way may have taken the bar down.
+        offerUndo(std::move(*deleted));
         throw;
     }
     dropUndo();

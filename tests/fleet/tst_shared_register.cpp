@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -341,9 +342,12 @@ private slots:
             click(*sheet, "AdvGlowButton41");
             break;
         case Action::DeleteUndo:
+            // The second vehicle: it comes back at its place in the list, as the current row.
+            sheet->DBGrid6()->setCurrentIndex(sheet->DBGrid6()->model()->index(1, 0));
             click(*sheet, "AdvGlowButton41");
+            QCOMPARE(sheet->DBGrid6()->model()->rowCount(), 1);
             click(*sheet, "VehicleUndoButton");
-            QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 0);
+            QCOMPARE(sheet->DBGrid6()->currentIndex().row(), 1);
             break;
         case Action::CtrlDeleteNotSaved:
             QTest::keyClick(sheet->DBGrid6(), Qt::Key_Delete, Qt::ControlModifier);
@@ -595,6 +599,44 @@ private slots:
         QCOMPARE(vehicles(Home::Server), QStringList{"7|WX 1001|1986"});
     }
 
+    // "Cofnij" on the server puts back every column as it was, dates, numbers and lines of notes alike,
+    // with a version of its own from this computer.
+    void shouldPutBackEveryColumnOnTheServer()
+    {
+        if (!server.running())
+            QSKIP(qPrintable(server.skipReason()));
+        given(Home::Server, {}, 9);
+        data::ServerConnection other(uri);
+        other.connect();
+        other.execScript(
+            "INSERT INTO auta (id, \"NRREJ\", \"MARKA\", \"DATAREJ\", \"POJEMNOSC\", \"UWAGI\") "
+            "VALUES (7, 'WX 1001', 'Iveco Daily', '2016-05-12', '2998', E'linia 1\nlinia 2')");
+        const QByteArray columns =
+            "SELECT id, \"NRREJ\", \"MARKA\", \"DATAREJ\", \"POJEMNOSC\", \"UWAGI\", "
+            "\"NRSIL\" FROM auta";
+        const auto read = [&other, &columns] {
+            const data::ServerResult result = other.exec(columns);
+            QStringList cells;
+            for (int row = 0; row < result.rows(); ++row) {
+                for (int column = 0; column < result.columns(); ++column)
+                    cells.append(result.isNull(row, column) ? QStringLiteral("<null>")
+                                                            : result.value(row, column).toString());
+            }
+            return cells;
+        };
+        const QStringList before = read();
+        QCOMPARE(before.size(), 7);
+        startUp(Home::Server);
+        click(*sheet, "AdvGlowButton41");
+        QCOMPARE(read(), QStringList());
+        click(*sheet, "VehicleUndoButton");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(read(), before);
+        const data::ServerResult version = other.exec("SELECT komputer FROM auta");
+        QCOMPARE(version.rows(), 1);
+        QCOMPARE(version.value(0, 0).toString(), QSysInfo::machineHostName());
+    }
+
     // "Cofnij" after another computer gave the deleted vehicle's identifier to one of its own, before
     // this one heard of it: refused, the register as it is (the server would number the row anew, and
     // the policies would stay with the other vehicle).
@@ -613,6 +655,8 @@ private slots:
         undo->click();
         QCOMPARE(errors, QStringList{"Nie można przywrócić pojazdu WX 1001: identyfikator 7 ma już inny pojazd. "
                                      "Rejestr na serwerze został bez zmian."});
+        // The offer stands: the bar is there for another try.
+        QVERIFY(undo->isVisible());
         QCOMPARE(vehicles(Home::Server), (QStringList{"7|WX 7777|<null>", "8|WX 2002|1990"}));
     }
 
