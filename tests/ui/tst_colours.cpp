@@ -58,6 +58,14 @@ platform::DesktopAppearance appearance(bool dark, bool highContrast)
     return desktop;
 }
 
+// `front` on `back` reaches at least `minimum`:1, as WCAG measures contrast.
+void verifyContrast(const QColor& front, const QColor& back, double minimum)
+{
+    const double ratio = widgets::contrastRatio(front, back);
+    QVERIFY2(ratio >= minimum,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(front.name(), back.name()).arg(ratio, 0, 'f', 2)));
+}
+
 }  // namespace
 
 // The desktop portal's settings, as far as the program asks them. It answers from a thread of its own,
@@ -183,10 +191,7 @@ private slots:
     {
         QFETCH(QColor, text);
         QFETCH(QColor, background);
-        const double ratio = widgets::contrastRatio(text, background);
-        QVERIFY2(
-            ratio >= 4.5,
-            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(text.name(), background.name()).arg(ratio, 0, 'f', 2)));
+        verifyContrast(text, background, 4.5);
     }
 
     // The focus ring is no text, yet it must stand out from whatever control it is drawn on (3:1).
@@ -215,10 +220,7 @@ private slots:
     {
         QFETCH(QColor, focus);
         QFETCH(QColor, background);
-        const double ratio = widgets::contrastRatio(focus, background);
-        QVERIFY2(
-            ratio >= 3.0,
-            qPrintable(QStringLiteral("%1 on %2: %3:1").arg(focus.name(), background.name()).arg(ratio, 0, 'f', 2)));
+        verifyContrast(focus, background, 3.0);
     }
 
     // The dark and high-contrast schemes really are what they say, and differ from the light one.

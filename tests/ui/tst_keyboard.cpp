@@ -215,6 +215,18 @@ class KeyboardTest : public QObject {
     }
     static inline const QByteArray documentBody = QByteArrayLiteral("treść dokumentu");
 
+    // The keys `before`, then the keyboard focus on the control named `from` (when one is named): where
+    // a window is opened from.
+    void reachOpener(const QString& before, const QString& from)
+    {
+        press(before);
+        if (from.isEmpty())
+            return;
+        auto* control = program->gl.findChild<QWidget*>(from);
+        QVERIFY2(control != nullptr, qPrintable(from));
+        control->setFocus(Qt::TabFocusReason);
+    }
+
     void activate()
     {
         QApplication::setActiveWindow(&program->gl);
@@ -728,12 +740,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, from);
         QFETCH(QString, keys);
-        press(before);
-        if (!from.isEmpty()) {
-            auto* control = program->gl.findChild<QWidget*>(from);
-            QVERIFY(control != nullptr);
-            control->setFocus(Qt::TabFocusReason);
-        }
+        reachOpener(before, from);
         test::FocusStops stops;
         QStringList reached;
         const WhenOpen opened(window, [&stops, &reached](QWidget& shown) {
@@ -803,9 +810,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, keys);
         QFETCH(QString, button);
-        press(before);
-        if (!from.isEmpty())
-            program->gl.findChild<QWidget*>(from)->setFocus(Qt::TabFocusReason);
+        reachOpener(before, from);
         const QString registerBefore = ui::RegisterSetting::load();
         const int vehicles = program->fdb.adauta.recordCount();
         const qsizetype copies = program->features.backups->copies().size();
